@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs, only where missing and without questions, every Debian 12 package that building,
+# testing and running Brindleaf needs.
+set -euo pipefail
+
+packages=(
+  # build
+  g++ cmake ninja-build pkg-config
+  qt6-base-dev qt6-base-dev-tools qcoro-qt6-dev qtkeychain-qt6-dev
+  libmount-dev libblkid-dev libudev-dev libxcb1-dev libxcb-keysyms1-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # file-system and system tools the program runs
+  ntfs-3g exfatprogs exfat-fuse dosfstools fusefat lsof sudo zsh util-linux mount fuse3 kmod
+  # tests: a display for widgets and the hot key, fonts for both languages, a mock system bus
+  xvfb xdotool fonts-noto-cjk dbus python3-dbusmock
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo_cmd=()
+  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -qq
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

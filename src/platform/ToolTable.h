@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/PlatformSlot.h"
+
+#include <QString>
+
+namespace platform {
+
+// Where this platform keeps each tool the system runs, so that the same code builds the
+// same command lines on every platform. A tool this platform lacks has an empty path.
+struct ToolTable {
+    QString umount;
+    QString mount;
+    QString diskutil;   // the system's disk utility (ours: brindleaf-diskutil)
+    QString lsof;
+    QString sudo;
+    QString sh;
+    QString zsh;
+    QString mkdir;
+    QString chown;
+    QString chmod;
+    QString sleep;
+    QString kill;
+    QString losetup;
+
+    static std::shared_ptr<ToolTable> shared() { return PlatformSlot<ToolTable>::get(); }
+    static void install(std::shared_ptr<ToolTable> t) { PlatformSlot<ToolTable>::install(std::move(t)); }
+};
+
+} // namespace platform

@@ -1,0 +1,46 @@
+#include "platform/ToolTable.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+namespace platform {
+
+namespace {
+
+// Our disk utility is installed beside the application; a system-wide copy is the fallback.
+QString diskUtilityPath()
+{
+    if (QCoreApplication::instance()) {
+        const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/brindleaf-diskutil");
+        if (QFileInfo(beside).isExecutable())
+            return beside;
+    }
+    for (const char* candidate : {"/usr/local/bin/brindleaf-diskutil", "/usr/bin/brindleaf-diskutil"})
+        if (QFileInfo(QLatin1String(candidate)).isExecutable())
+            return QLatin1String(candidate);
+    return QStringLiteral("/usr/local/bin/brindleaf-diskutil");
+}
+
+} // namespace
+
+template <>
+std::shared_ptr<ToolTable> makeSystemImplementation<ToolTable>()
+{
+    auto table = std::make_shared<ToolTable>();
+    table->umount = QStringLiteral("/usr/bin/umount");
+    table->mount = QStringLiteral("/usr/bin/mount");
+    table->diskutil = diskUtilityPath();
+    table->lsof = QStringLiteral("/usr/bin/lsof");
+    table->sudo = QStringLiteral("/usr/bin/sudo");
+    table->sh = QStringLiteral("/bin/sh");
+    table->zsh = QStringLiteral("/usr/bin/zsh");
+    table->mkdir = QStringLiteral("/usr/bin/mkdir");
+    table->chown = QStringLiteral("/usr/bin/chown");
+    table->chmod = QStringLiteral("/usr/bin/chmod");
+    table->sleep = QStringLiteral("/usr/bin/sleep");
+    table->kill = QStringLiteral("/usr/bin/kill");
+    table->losetup = QStringLiteral("/usr/sbin/losetup");
+    return table;
+}
+
+} // namespace platform
