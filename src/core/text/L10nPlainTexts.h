@@ -1,0 +1,148 @@
+// The fixed interface texts: one line per entry, key, English, Traditional Chinese.
+// Deliberately without an include guard: L10n.h includes it to declare one member per
+// entry, L10n.cpp to define them and to list them, each time with its own
+// BRINDLEAF_L10N_TEXT. Grouped by the surface that shows them.
+
+// Application name, drive list and volume states
+BRINDLEAF_L10N_TEXT(appName, "Brindleaf", "Brindleaf")
+BRINDLEAF_L10N_TEXT(appSubtitle, "Vell NTFS Read/Write & Drive Manager", "Vell NTFS 讀寫與外接硬碟管家")
+BRINDLEAF_L10N_TEXT(externalDrivesSection, "External Drives", "外接儲存裝置")
+BRINDLEAF_L10N_TEXT(systemDrivesSection, "Internal Disks", "內建磁碟")
+BRINDLEAF_L10N_TEXT(noExternalDrivesTitle, "No External Drives Detected", "尚未偵測到外接硬碟")
+BRINDLEAF_L10N_TEXT(noExternalDrivesDesc, "Plug in an NTFS, exFAT, or USB drive, or turn on 'Demo Mode' below to preview all scenarios.", "請插入 NTFS、exFAT 或 USB 外接硬碟，或開啟右下角「示範模式」預覽完整情境。")
+BRINDLEAF_L10N_TEXT(enableDemoDrives, "Load Demo Drives", "載入模擬測試硬碟 (Demo)")
+BRINDLEAF_L10N_TEXT(demoModeActive, "Demo Mode", "示範模式")
+BRINDLEAF_L10N_TEXT(refreshDrives, "Rescan Disks", "重新掃描磁碟")
+BRINDLEAF_L10N_TEXT(readWriteBadge, "Read & Write", "可讀寫")
+BRINDLEAF_L10N_TEXT(readOnlyBadge, "Read-Only", "唯讀模式")
+BRINDLEAF_L10N_TEXT(dirtyLockedBadge, "Locked by Windows", "Windows 鎖定 (需修復)")
+BRINDLEAF_L10N_TEXT(unmountedBadge, "Unmounted", "已安全卸載")
+
+// Volume card, repair, blocking process and leftover files
+BRINDLEAF_L10N_TEXT(freeSpaceLabel, "Available", "可用空間")
+BRINDLEAF_L10N_TEXT(usedSpaceLabel, "Used", "已用空間")
+BRINDLEAF_L10N_TEXT(openInFinder, "Open in Finder", "在 Finder 打開")
+BRINDLEAF_L10N_TEXT(enableReadWrite, "Enable NTFS Read/Write", "啟用 NTFS 讀寫")
+BRINDLEAF_L10N_TEXT(switchToReadOnly, "Switch to Read-Only", "轉為唯讀保護")
+BRINDLEAF_L10N_TEXT(cleanAndEject, "Clean & Eject", "純淨安全退出")
+BRINDLEAF_L10N_TEXT(simpleEject, "Eject", "安全退出")
+BRINDLEAF_L10N_TEXT(remountDrive, "Mount Drive", "重新掛載硬碟")
+BRINDLEAF_L10N_TEXT(ejectAllExternal, "Eject All External Drives", "一鍵退出全部外接碟")
+BRINDLEAF_L10N_TEXT(dirtyBitAlertTitle, "Windows Fast Startup / Improper Eject Detected", "偵測到 Windows 未正常退出或快速啟動鎖定")
+BRINDLEAF_L10N_TEXT(dirtyBitAlertDesc, "This NTFS volume has a Dirty Bit flag from Windows and is locked to Read-Only. Click repair to fix the journal and enable Read/Write on Mac.", "此 NTFS 硬碟帶有髒位元 (Dirty Bit) 標記，為保護資料目前被強制鎖定為唯讀。點擊右側按鈕即可免回 Windows 直接修復並開啟讀寫。")
+BRINDLEAF_L10N_TEXT(oneClickRepairAndMount, "One-Click Repair & Mount R/W", "一鍵修復並啟用讀寫")
+BRINDLEAF_L10N_TEXT(repairingVolume, "Repairing NTFS journal and remounting…", "正在修復 NTFS 日誌並重新掛載…")
+BRINDLEAF_L10N_TEXT(forceReleaseAndEject, "Close App & Safe Eject", "關閉佔用程式並安全退出")
+BRINDLEAF_L10N_TEXT(checkBlockingProcesses, "Check Open File Handles", "檢查誰在佔用此硬碟")
+BRINDLEAF_L10N_TEXT(ghostCleanCardTitle, "Cross-Platform Purity", "跨平台純淨守護")
+BRINDLEAF_L10N_TEXT(cleanGhostFilesNow, "Clean Now", "立即掃描清除")
+BRINDLEAF_L10N_TEXT(ghostCleanTooltip, "Removes ._* AppleDouble files, .DS_Store, .Spotlight-V100, and .Trashes so Windows PCs, Smart TVs, and car players stay clean.", "自動清除 ._ 檔案、.DS_Store、.Spotlight-V100 與 .Trashes，插回 Windows、電視或車機不再出現滿滿亂碼隱藏檔。")
+
+// Automation switches and the Spotlight switch
+BRINDLEAF_L10N_TEXT(automationSectionTitle, "Smart Automation", "智慧自動化守護")
+BRINDLEAF_L10N_TEXT(toggleAutoNTFSReadWrite, "Automatically mount NTFS drives in Read/Write mode", "插入 NTFS 硬碟時自動以「可讀寫」模式掛載")
+BRINDLEAF_L10N_TEXT(toggleAutoNTFSReadWriteSub, "Seamlessly read, write, rename, and delete files directly in macOS Finder", "無須手動切換，插上即可在 Finder 直接拖拉、修改與刪除檔案")
+BRINDLEAF_L10N_TEXT(toggleAutoCleanOnEject, "Auto-clean Mac ghost files (._*, .DS_Store) before ejecting", "退出硬碟時自動清除 Windows 看不懂的隱藏垃圾檔")
+BRINDLEAF_L10N_TEXT(toggleAutoCleanOnEjectSub, "Silently strips macOS metadata clutter right before unmounting the volume", "點擊「純淨安全退出」時，背景秒刪 .DS_Store 與 ._ 資源檔並釋放垃圾桶空間")
+BRINDLEAF_L10N_TEXT(toggleSleepGuard, "Sleep Guard: Auto-unmount on Mac sleep & remount on wake", "筆電闔蓋休眠時自動保護外接硬碟 (防未正常退出警告)")
+BRINDLEAF_L10N_TEXT(toggleSleepGuardSub, "Prevents 'Disk Not Properly Ejected' warnings and NTFS corruption when closing your MacBook lid", "休眠前自動安全卸載外接磁區，喚醒後自動掛載回桌面，保護硬碟不壞軌")
+BRINDLEAF_L10N_TEXT(toggleDisableSpotlight, "Disable Spotlight indexing on this drive (Prevents overheating & lockups)", "禁止 Spotlight 索引此硬碟（防止 Mac 發燙與退出卡住）")
+BRINDLEAF_L10N_TEXT(toggleDisableSpotlightSub, "Creates .metadata_never_index so macOS mds_stores won't thrash your drive", "寫入 .metadata_never_index，避免每次插上大容量硬碟時背景狂轉耗電")
+
+// Volume details, settings, popup menu and drive tools
+BRINDLEAF_L10N_TEXT(detailsSectionTitle, "Volume Specifications", "磁碟技術資訊")
+BRINDLEAF_L10N_TEXT(deviceNodeLabel, "Device Node", "裝置節點 (BSD)")
+BRINDLEAF_L10N_TEXT(mountPointLabel, "Mount Path", "掛載路徑")
+BRINDLEAF_L10N_TEXT(fileSystemLabel, "File System", "檔案系統格式")
+BRINDLEAF_L10N_TEXT(connectionBusLabel, "Connection Bus", "傳輸介面")
+BRINDLEAF_L10N_TEXT(settingsTitle, "Preferences & Driver Status", "偏好設定與驅動狀態")
+BRINDLEAF_L10N_TEXT(distributionTrackLabel, "Distribution Track (Dual-Track Mode)", "執行版本架構（雙軌制切換預覽）")
+BRINDLEAF_L10N_TEXT(driverStatusTitle, "NTFS Engine Environment Status", "NTFS 底層引擎環境檢測")
+BRINDLEAF_L10N_TEXT(launchAtLoginLabel, "Launch Brindleaf in Menu Bar at Login", "開機時自動啟動 Brindleaf 狀態列守護")
+BRINDLEAF_L10N_TEXT(openMainWindow, "Open Brindleaf Console", "打開主控台視窗")
+BRINDLEAF_L10N_TEXT(quitApp, "Quit Brindleaf", "結束 Brindleaf")
+BRINDLEAF_L10N_TEXT(moreToolsTooltip, "More Drive Tools (Rename, Speed Test, Format)", "更多硬碟工具（改名、測速、格式化）")
+BRINDLEAF_L10N_TEXT(menuRenameVolume, "Rename Drive…", "重新命名硬碟…")
+BRINDLEAF_L10N_TEXT(menuQuickSpeedTest, "Quick Speed Test (3s)", "3 秒讀寫測速")
+BRINDLEAF_L10N_TEXT(menuFormatVolume, "Format Drive…", "格式化此硬碟…")
+
+// Rename sheet and speed result
+BRINDLEAF_L10N_TEXT(renameSheetTitle, "Rename External Drive", "重新命名外接硬碟")
+BRINDLEAF_L10N_TEXT(renameFieldPlaceholder, "Enter new volume name", "輸入新的硬碟名稱")
+BRINDLEAF_L10N_TEXT(cancelAction, "Cancel", "取消")
+BRINDLEAF_L10N_TEXT(confirmRenameAction, "Save Name", "儲存名稱")
+
+// Format wizard
+BRINDLEAF_L10N_TEXT(formatWizardStep1Title, "Format External Drive — Step 1 of 2: Choose Usage", "格式化外接硬碟 — 步驟 1 / 2：選擇使用情境")
+BRINDLEAF_L10N_TEXT(formatWizardStep2Title, "Final Confirmation — Step 2 of 2: About to Erase Drive", "最終確認 — 步驟 2 / 2：即將清空整顆硬碟")
+BRINDLEAF_L10N_TEXT(formatUsageQuestion, "How will you primarily use this drive?", "請問這顆硬碟接下來主要會在哪裡使用？")
+BRINDLEAF_L10N_TEXT(formatOptionExfatTitle, "Mac & Windows Universal (Recommended)", "Mac 與 Windows 雙電腦通用（推薦）")
+BRINDLEAF_L10N_TEXT(formatOptionExfatBadge, "exFAT · Plug & Play", "exFAT · 免裝軟體直讀直寫")
+BRINDLEAF_L10N_TEXT(formatOptionExfatDesc, "Read and write natively on any Mac or Windows PC without extra software. Supports large 4K videos and files >4GB.", "插上任何 Mac 或 Windows 電腦都能直接讀寫，支援大型 4K 影片與超過 4GB 的大檔案。")
+BRINDLEAF_L10N_TEXT(formatOptionNtfsTitle, "Windows Native Format", "Windows 系統原生格式")
+BRINDLEAF_L10N_TEXT(formatOptionNtfsBadge, "NTFS · Read/Write with Brindleaf", "NTFS · 搭配 Brindleaf 讀寫")
+BRINDLEAF_L10N_TEXT(formatOptionNtfsDesc, "The most reliable native format for Windows PCs; read and write seamlessly on your Mac via Brindleaf.", "Windows 電腦最穩定安全的原生格式；在您的 Mac 上透過 Brindleaf 即可完整讀寫。")
+BRINDLEAF_L10N_TEXT(showAdvancedFormatsToggle, "Show Advanced / Legacy Formats (Mac-Only APFS / TV & Car FAT32)", "顯示進階 / 特殊設備格式（純 Mac APFS / 電視車機 FAT32）")
+BRINDLEAF_L10N_TEXT(formatOptionApfsTitle, "Mac Computers Only (Note: Unreadable on Windows PCs)", "只在 Mac 電腦上使用（注意：Windows 電腦將無法讀取）")
+BRINDLEAF_L10N_TEXT(formatOptionFat32Title, "Smart TV / Car Audio / Legacy Devices (Note: Max 4GB per file)", "電視 / 車用音響 / 舊設備專用（注意：單一檔案不可超過 4GB）")
+BRINDLEAF_L10N_TEXT(formatNewVolumeNameLabel, "New Volume Name:", "格式化後的硬碟名稱：")
+BRINDLEAF_L10N_TEXT(formatNextStepButton, "Next: Final Confirmation…", "下一步：進入最終確認…")
+BRINDLEAF_L10N_TEXT(formatBackStepButton, "Back", "返回上一步")
+BRINDLEAF_L10N_TEXT(formatSummaryTargetDrive, "Target Drive to Erase", "即將清空的目標硬碟")
+BRINDLEAF_L10N_TEXT(formatSummaryDataToDestroy, "Data to be Permanently Erased", "將被永久抹除的資料量")
+BRINDLEAF_L10N_TEXT(formatSummaryTargetFormat, "New Format & Volume Name", "格式化後的新格式與名稱")
+BRINDLEAF_L10N_TEXT(formatMandatoryCheckboxLabel, "I have backed up my important files and understand this will permanently erase the entire drive", "我已備份重要檔案，了解此操作將永久清空整個硬碟且無法復原")
+BRINDLEAF_L10N_TEXT(formatFinalDestructiveButton, "Confirm Erase & Format Drive", "確認清空並格式化硬碟")
+
+// Full Disk Access onboarding
+BRINDLEAF_L10N_TEXT(onboardingTitle, "Grant Full Disk Access to Continue", "開始使用前，請授權 Brindleaf 存取外接磁碟")
+BRINDLEAF_L10N_TEXT(onboardingSubtitle, "macOS requires Full Disk Access so Brindleaf can mount NTFS drives in Read/Write mode and clean hidden junk files (one-time setup).", "macOS 安全機制規定：必須開啟「完全取用磁碟」權限，Brindleaf 才能為您掛載可讀寫 NTFS 硬碟並清除隱藏垃圾檔（只需設定一次）。")
+BRINDLEAF_L10N_TEXT(onboardingDragCardTitle, "Drag this icon into System Settings", "將此圖示直接拖入系統設定清單")
+BRINDLEAF_L10N_TEXT(onboardingDragCardHint, "Drag and drop the Brindleaf icon below into the Full Disk Access list", "按住下方 Brindleaf 圖示拖曳放進「完全取用磁碟」列表即可")
+BRINDLEAF_L10N_TEXT(onboardingStep1Title, "1. Open Full Disk Access Settings", "1. 打開系統設定「完全取用磁碟」")
+BRINDLEAF_L10N_TEXT(onboardingStep1Desc, "Click the button below to jump straight to the Privacy & Security pane.", "點擊右側藍色按鈕，系統會自動跳轉至對應的隱私權設定頁面。")
+BRINDLEAF_L10N_TEXT(onboardingStep2Title, "2. Enable Brindleaf (or Drag & Drop)", "2. 開啟 Brindleaf 開關（或拖入圖示）")
+BRINDLEAF_L10N_TEXT(onboardingStep2Desc, "Toggle Brindleaf ON if listed, or drag the Brindleaf icon from the left into the list.", "若清單中已經有 Brindleaf，直接開啟右側開關；若沒有，將左側 Brindleaf 圖示拖進去即可。")
+BRINDLEAF_L10N_TEXT(onboardingStep3Title, "3. Automatic Verification", "3. 自動感應並進入主控台")
+BRINDLEAF_L10N_TEXT(onboardingStep3Desc, "Brindleaf checks automatically and enters the console as soon as access is granted.", "開關打開後，Brindleaf 會立即自動偵測並切換進入主畫面。")
+BRINDLEAF_L10N_TEXT(onboardingOpenSettingsButton, "Open Full Disk Access Settings", "打開系統設定（完全取用磁碟）")
+BRINDLEAF_L10N_TEXT(onboardingRevealInFinder, "Show App in Finder", "在 Finder 顯示 Brindleaf")
+BRINDLEAF_L10N_TEXT(onboardingWaitingStatus, "Waiting for Full Disk Access permission (will continue automatically)…", "正在等待系統授權感應中（開通後將自動進入）…")
+BRINDLEAF_L10N_TEXT(onboardingGrantedStatus, "Full Disk Access granted! Opening Brindleaf…", "已取得完全取用磁碟權限，正在進入 Brindleaf…")
+BRINDLEAF_L10N_TEXT(onboardingCheckNow, "Check Again", "立即重新檢查")
+
+// Menu-bar popup
+BRINDLEAF_L10N_TEXT(popoverEject, "Eject", "退出")
+BRINDLEAF_L10N_TEXT(popoverSpeedTest, "Speed Test", "速度測試")
+BRINDLEAF_L10N_TEXT(popoverTesting, "Testing…", "測試中…")
+BRINDLEAF_L10N_TEXT(popoverRemount, "Mount", "重新掛載")
+BRINDLEAF_L10N_TEXT(popoverSleepGuardLabel, "Unmount on Sleep", "睡眠時自動卸載")
+BRINDLEAF_L10N_TEXT(popoverSettings, "Settings…", "設定…")
+BRINDLEAF_L10N_TEXT(popoverEjectAll, "Eject All", "全部退出")
+BRINDLEAF_L10N_TEXT(popoverEmptyHintAutoMount, "Plug in an NTFS drive and read/write turns on automatically", "插入 NTFS 硬碟後會自動啟用讀寫")
+BRINDLEAF_L10N_TEXT(popoverEmptyHintManual, "Connected external drives will appear here", "插入外接硬碟後會顯示在這裡")
+
+// Notch eject prompt
+BRINDLEAF_L10N_TEXT(ejectPromptEvent, "Before Ejecting", "退出前提醒")
+BRINDLEAF_L10N_TEXT(ejectPromptSubtitle, "These are Mac system files and do not affect your data", "這些是 Mac 產生的系統檔，不會影響您的資料")
+BRINDLEAF_L10N_TEXT(ejectPromptOnlyEject, "Eject Only", "僅退出")
+
+// Leftover-file list
+BRINDLEAF_L10N_TEXT(ghostPreviewShow, "Show List", "查看清單")
+BRINDLEAF_L10N_TEXT(ghostPreviewHide, "Hide", "收起")
+BRINDLEAF_L10N_TEXT(ghostPreviewTitle, "Leftover files removed on eject", "退出前會清除的殘留檔")
+BRINDLEAF_L10N_TEXT(ghostPreviewNote, "These are system files created by macOS. They clutter the drive on Windows; removing them does not affect your data.", "這些是 Mac 產生的系統檔，在 Windows 上會變成多餘檔案，清除不會影響您的資料。")
+BRINDLEAF_L10N_TEXT(ghostPreviewLoading, "Scanning…", "正在掃描…")
+BRINDLEAF_L10N_TEXT(ghostPreviewCleanNow, "Clean Now", "立即清除")
+
+// Detail page sections
+BRINDLEAF_L10N_TEXT(driveOnlySectionTitle, "This Drive", "這顆硬碟")
+BRINDLEAF_L10N_TEXT(globalAutomationHint, "Auto read/write, clean on eject and unmount on sleep apply to all drives. Change them in Settings.", "自動讀寫、退出時清理與睡眠卸載會套用到所有硬碟，可在偏好設定中調整。")
+BRINDLEAF_L10N_TEXT(openSettingsLink, "Open Settings", "開啟偏好設定")
+BRINDLEAF_L10N_TEXT(globalAutomationSectionTitle, "External Drive Automation (All Drives)", "外接硬碟自動化（套用到所有硬碟）")
+
+// Drive menu
+BRINDLEAF_L10N_TEXT(driveMenuTitle, "Drive", "硬碟")
+BRINDLEAF_L10N_TEXT(menuOpenInFinder, "Open in Finder", "在 Finder 中開啟")
+BRINDLEAF_L10N_TEXT(menuEjectSelected, "Clean & Eject", "清理並退出")
+BRINDLEAF_L10N_TEXT(menuRefresh, "Refresh Drives", "重新掃描磁碟")
