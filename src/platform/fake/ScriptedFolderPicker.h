@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/FolderPicker.h"
+
+#include <QList>
+
+namespace platform {
+
+// Answers every dialog with a preset folder (or a cancel) and records what was asked.
+class ScriptedFolderPicker final : public FolderPicker {
+public:
+    explicit ScriptedFolderPicker(std::optional<QString> answer = std::nullopt) : answer(std::move(answer)) {}
+
+    std::optional<QString> chooseFolder(const FolderPickerRequest& request) override
+    {
+        requests.append(request);
+        return answer;
+    }
+
+    std::optional<QString> answer;
+    QList<FolderPickerRequest> requests;
+};
+
+} // namespace platform

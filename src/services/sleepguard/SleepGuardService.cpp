@@ -1,0 +1,218 @@
+#include "services/sleepguard/SleepGuardService.h"
+
+#include "core/concurrency/Detached.h"
+#include "core/settings/AppSettings.h"
+#include "platform/ProcessRunner.h"
+#include "platform/ToolTable.h"
+#include "services/sleepguard/SleepGuardDiskMonitorAdapter.h"
+
+#include <QPointer>
+
+#include <algorithm>
+#include <chrono>
+
+namespace {
+
+// A drive that went away during sleep, or a mount helper that hangs, must not keep the
+// remaining drives of the wake waiting for ever.
+constexpr std::chrono::seconds kWakeMountTimeout{30};
+
+std::unique_ptr<SleepGuardService>& sharedSlot()
+{
+    static std::unique_ptr<SleepGuardService> instance;
+    return instance;
+}
+
+} // namespace
+
+SleepGuardService& SleepGuardService::shared()
+{
+    auto& instance = sharedSlot();
+    if (!instance)
+        instance.reset(new SleepGuardService);
+    return *instance;
+}
+
+void SleepGuardService::resetSharedForTesting()
+{
+    sharedSlot().reset();
+}
+
+SleepGuardService::~SleepGuardService()
+{
+    stopMonitoring();
+}
+
+void SleepGuardService::startMonitoring(DiskMonitorService& diskMonitor)
+{
+    startMonitoring(std::make_shared<SleepGuardDiskMonitorAdapter>(&diskMonitor));
+}
+
+void SleepGuardService::startMonitoring(std::shared_ptr<SleepGuardMonitor> diskMonitor)
+{
+    stopMonitoring();
+    m_diskMonitor = std::move(diskMonitor);
+    m_powerEvents = platform::PowerEvents::shared();
+    m_sleepObserver = connect(m_powerEvents.get(), &platform::PowerEvents::willSleep, this,
+                              &SleepGuardService::systemWillSleep);
+    m_wakeObserver = connect(m_powerEvents.get(), &platform::PowerEvents::didWake, this,
+                             &SleepGuardService::systemDidWake);
+    m_settingObserver = connect(&AppSettings::shared(), &AppSettings::sleepGuardEnabledChanged, this,
+                                &SleepGuardService::updateSleepDelay);
+    updateSleepDelay();
+}
+
+void SleepGuardService::stopMonitoring()
+{
+    disconnect(m_sleepObserver);
+    disconnect(m_wakeObserver);
+    disconnect(m_settingObserver);
+    m_sleepObserver = {};
+    m_wakeObserver = {};
+    m_settingObserver = {};
+    if (m_powerEvents && m_powerEvents->isHoldingSleepDelay())
+        m_powerEvents->releaseSleepDelay();
+    m_powerEvents.reset();
+}
+
+bool SleepGuardService::shouldHoldSleepDelay() const
+{
+    return m_powerEvents && m_diskMonitor && m_diskMonitor->isAlive() && AppSettings::shared().sleepGuardEnabled()
+        && !(m_isPreparingForSleep && m_hasFinishedSleepRoad);
+}
+
+void SleepGuardService::updateSleepDelay()
+{
+    if (!m_powerEvents)
+        return;
+    const bool hold = shouldHoldSleepDelay();
+    if (hold && !m_powerEvents->isHoldingSleepDelay())
+        m_powerEvents->holdSleepDelay();
+    else if (!hold && m_powerEvents->isHoldingSleepDelay())
+        m_powerEvents->releaseSleepDelay();
+}
+
+void SleepGuardService::systemWillSleep()
+{
+    m_isPreparingForSleep = true;
+    m_hasFinishedSleepRoad = false;
+    if (m_diskMonitor && m_diskMonitor->isAlive() && AppSettings::shared().sleepGuardEnabled())
+        enqueue(Road::sleep);
+    else
+        sleepRoadFinished();
+}
+
+void SleepGuardService::systemDidWake()
+{
+    m_isPreparingForSleep = false;
+    updateSleepDelay(); // a new delay for the next sleep
+    if (m_diskMonitor && m_diskMonitor->isAlive() && AppSettings::shared().sleepGuardEnabled())
+        enqueue(Road::wake);
+}
+
+void SleepGuardService::sleepRoadFinished()
+{
+    m_hasFinishedSleepRoad = true;
+    updateSleepDelay();
+}
+
+void SleepGuardService::enqueue(Road road)
+{
+    m_pendingRoads.push_back({.road = road, .diskMonitor = m_diskMonitor});
+    if (!m_isRunningRoads)
+        runPendingRoads();
+}
+
+QCoro::Task<> SleepGuardService::runPendingRoads()
+{
+    QPointer<SleepGuardService> self(this);
+    m_isRunningRoads = true;
+    while (!m_pendingRoads.empty()) {
+        const PendingRoad next = m_pendingRoads.front();
+        m_pendingRoads.pop_front();
+        if (next.road == Road::sleep) {
+            co_await handleSystemWillSleep(next.diskMonitor);
+            if (!self)
+                co_return;
+            sleepRoadFinished();
+        } else {
+            co_await handleSystemDidWake(next.diskMonitor);
+            if (!self)
+                co_return;
+        }
+    }
+    m_isRunningRoads = false;
+}
+
+QCoro::Task<> SleepGuardService::handleSystemWillSleep(std::shared_ptr<SleepGuardMonitor> diskMonitor)
+{
+    QPointer<SleepGuardService> self(this);
+    QList<DiskVolume> mounted;
+    for (const DiskVolume& volume : diskMonitor->ejectableVolumes())
+        if (volume.isMounted())
+            mounted.append(volume);
+    if (mounted.isEmpty())
+        co_return;
+
+    // Recorded before any eject, whatever the ejects then do.
+    QStringList names;
+    for (const DiskVolume& volume : mounted)
+        if (!volume.isNetworkShare && !volume.bsdName.isEmpty())
+            names.append(volume.bsdName);
+    m_unmountedBSDNodesBeforeSleep = names;
+
+    for (const DiskVolume& volume : mounted) {
+        // The automatic-clean setting as it stands at each eject.
+        co_await diskMonitor->ejectVolume(volume, AppSettings::shared().autoCleanGhostOnEject());
+        if (!self)
+            co_return;
+    }
+    if (onSleepProtectionTriggered)
+        onSleepProtectionTriggered(m_unmountedBSDNodesBeforeSleep);
+}
+
+QCoro::Task<> SleepGuardService::handleSystemDidWake(std::shared_ptr<SleepGuardMonitor> diskMonitor)
+{
+    QPointer<SleepGuardService> self(this);
+    const QStringList names = m_unmountedBSDNodesBeforeSleep;
+    if (names.isEmpty())
+        co_return;
+    m_unmountedBSDNodesBeforeSleep.clear();
+
+    for (const QString& name : names) {
+        const QList<DiskVolume> listed = diskMonitor->volumes();
+        const auto entry = std::find_if(listed.begin(), listed.end(),
+                                        [&](const DiskVolume& volume) { return volume.bsdName == name; });
+        if (entry == listed.end()) {
+            co_await runDiskutilMount(name);
+        } else if (entry->isMounted()) {
+            // Still mounted means its eject failed because something held it open; a
+            // remount would first force it off the system with those files still open.
+            continue;
+        } else {
+            co_await diskMonitor->remountVolume(*entry);
+        }
+        if (!self)
+            co_return;
+    }
+    diskMonitor->refreshPhysicalVolumes();
+    if (onWakeRemountTriggered)
+        onWakeRemountTriggered(names);
+}
+
+QCoro::Task<> SleepGuardService::runDiskutilMount(QString bsdName)
+{
+    const QString diskutil = platform::ToolTable::shared()->diskutil;
+    if (diskutil.isEmpty())
+        co_return;
+    const platform::ProcessRequest request{
+        .program = diskutil,
+        .arguments = {QStringLiteral("mount"), QStringLiteral("/dev/") + bsdName},
+        .timeout = kWakeMountTimeout,
+    };
+    // Its outcome changes nothing: the rescan afterwards shows what is mounted.
+    co_await runDetached([runner = platform::ProcessRunner::shared(), request] {
+        runner->run(request);
+        return true;
+    });
+}

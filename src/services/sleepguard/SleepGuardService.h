@@ -1,0 +1,80 @@
+#pragma once
+
+#include "platform/PowerEvents.h"
+#include "services/sleepguard/SleepGuardMonitor.h"
+
+#include <QMetaObject>
+#include <QObject>
+#include <QStringList>
+
+#include <QCoroTask>
+
+#include <deque>
+#include <functional>
+#include <memory>
+
+class DiskMonitorService;
+
+// Ejects every mounted external drive and network share when the computer is about to
+// sleep and mounts the drives again when it wakes, while the sleep-guard setting is on.
+// While the setting is on it also holds the system's sleep delay, so the ejects get their
+// chance before the machine sleeps. GUI thread only.
+class SleepGuardService final : public QObject {
+    Q_OBJECT
+public:
+    static SleepGuardService& shared();
+    // Drops the shared instance (and its registrations). Only for tests.
+    static void resetSharedForTesting();
+
+    // Registers for the sleep and wake announcements (an earlier registration is dropped
+    // first). The monitor is held weakly.
+    void startMonitoring(DiskMonitorService& diskMonitor);
+    void startMonitoring(std::shared_ptr<SleepGuardMonitor> diskMonitor);
+    void stopMonitoring();
+
+    // BSD names of the drives ejected at the last sleep, in list order; emptied at wake.
+    const QStringList& unmountedBSDNodesBeforeSleep() const { return m_unmountedBSDNodesBeforeSleep; }
+
+    // Called after the sleep ejects, and after the wake mounts and the rescan, with the
+    // remembered names.
+    std::function<void(const QStringList&)> onSleepProtectionTriggered;
+    std::function<void(const QStringList&)> onWakeRemountTriggered;
+
+private:
+    enum class Road { sleep, wake };
+    struct PendingRoad {
+        Road road;
+        std::shared_ptr<SleepGuardMonitor> diskMonitor;
+    };
+
+    SleepGuardService() = default;
+    ~SleepGuardService() override;
+    friend struct std::default_delete<SleepGuardService>;
+
+    void systemWillSleep();
+    void systemDidWake();
+    void enqueue(Road road);
+    QCoro::Task<> runPendingRoads();
+    QCoro::Task<> handleSystemWillSleep(std::shared_ptr<SleepGuardMonitor> diskMonitor);
+    QCoro::Task<> handleSystemDidWake(std::shared_ptr<SleepGuardMonitor> diskMonitor);
+    static QCoro::Task<> runDiskutilMount(QString bsdName);
+    bool shouldHoldSleepDelay() const;
+    void updateSleepDelay();
+    void sleepRoadFinished();
+
+    std::shared_ptr<platform::PowerEvents> m_powerEvents;
+    QMetaObject::Connection m_sleepObserver;
+    QMetaObject::Connection m_wakeObserver;
+    QMetaObject::Connection m_settingObserver;
+    QStringList m_unmountedBSDNodesBeforeSleep;
+    std::shared_ptr<SleepGuardMonitor> m_diskMonitor;
+    // Each announcement's road runs after the one before has ended: a wake that arrives
+    // while the sleep ejects are still running must not remount beside them.
+    std::deque<PendingRoad> m_pendingRoads;
+    bool m_isRunningRoads = false;
+    // Between the will-sleep and the did-wake announcement.
+    bool m_isPreparingForSleep = false;
+    // The sleep road of the current sleep has ended (or had nothing to do): the delay is
+    // let go so the system may sleep at once.
+    bool m_hasFinishedSleepRoad = false;
+};
