@@ -19,9 +19,14 @@ struct ToolTable {
     QString mkdir;
     QString chown;
     QString chmod;
+    QString find;
     QString sleep;
     QString kill;
     QString losetup;
+    // The FUSE drivers the disk utility mounts with where the kernel has no driver of its own.
+    QString ntfs3g;
+    QString mountExfatFuse;
+    QString fusefat;
 
     static std::shared_ptr<ToolTable> shared() { return PlatformSlot<ToolTable>::get(); }
     static void install(std::shared_ptr<ToolTable> t) { PlatformSlot<ToolTable>::install(std::move(t)); }

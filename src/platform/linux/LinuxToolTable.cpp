@@ -37,9 +37,13 @@ std::shared_ptr<ToolTable> makeSystemImplementation<ToolTable>()
     table->mkdir = QStringLiteral("/usr/bin/mkdir");
     table->chown = QStringLiteral("/usr/bin/chown");
     table->chmod = QStringLiteral("/usr/bin/chmod");
+    table->find = QStringLiteral("/usr/bin/find");
     table->sleep = QStringLiteral("/usr/bin/sleep");
     table->kill = QStringLiteral("/usr/bin/kill");
     table->losetup = QStringLiteral("/usr/sbin/losetup");
+    table->ntfs3g = QStringLiteral("/usr/bin/ntfs-3g");
+    table->mountExfatFuse = QStringLiteral("/usr/sbin/mount.exfat-fuse");
+    table->fusefat = QStringLiteral("/usr/bin/fusefat");
     return table;
 }
 

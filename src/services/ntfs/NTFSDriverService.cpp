@@ -1,0 +1,172 @@
+#include "services/ntfs/NTFSDriverService.h"
+
+#include "core/concurrency/Detached.h"
+#include "core/settings/AppSettings.h"
+#include "core/settings/LanguageResolution.h"
+#include "platform/EngineEnvironment.h"
+#include "platform/MountTable.h"
+#include "platform/ProcessRunner.h"
+#include "platform/ToolTable.h"
+#include "services/diskutility/DiskUtilityService.h"
+#include "services/ntfs/NTFSDriverErrors.h"
+#include "services/ntfs/NTFSMountScript.h"
+
+#include <QCoreApplication>
+#include <QCoroTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QThread>
+
+#include <array>
+#include <chrono>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Checks of a fresh mount before it counts as failed: about four seconds in all.
+constexpr int kWritableChecks = 16;
+constexpr auto kWritableCheckInterval = 250ms;
+
+// The system's own mounts are never reported as a writable engine mount, also when a path
+// that is no mount point of its own falls through to them.
+constexpr std::array kSystemMountPoints{"/", "/tmp", "/boot", "/usr", "/var", "/home"};
+
+// The texts of the mount-failure errors follow the settings object where it lives, and
+// the same rule applied to the stored setting elsewhere.
+AppLanguage currentLanguage()
+{
+    const auto* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread())
+        return AppSettings::shared().language();
+    return storedAppLanguage();
+}
+
+} // namespace
+
+NTFSDriverService& NTFSDriverService::shared()
+{
+    static NTFSDriverService service;
+    return service;
+}
+
+std::optional<QString> NTFSDriverService::locateBinary(const QString& name) const
+{
+    const auto environment = platform::EngineEnvironment::shared();
+    QStringList folders;
+    if (const auto resources = environment->resourceFolder()) {
+        folders.append(*resources + QStringLiteral("/ntfs-engine/bin"));
+        folders.append(*resources + QStringLiteral("/bin"));
+    }
+    for (const char* folder : {"/usr/local/bin", "/usr/local/sbin", "/usr/bin", "/usr/sbin", "/bin", "/sbin"})
+        folders.append(QLatin1String(folder));
+    for (const auto& folder : folders) {
+        if (folder.isEmpty())
+            continue;
+        const QString candidate = folder + QLatin1Char('/') + name;
+        if (environment->isExecutableFile(candidate))
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+NTFSDriverEnvironment NTFSDriverService::inspectEnvironment() const
+{
+    const auto environment = platform::EngineEnvironment::shared();
+    return {.hasFSKitSupport = environment->hasKernelNTFSDriver(),
+            .hasMacFUSE = environment->hasFuseDevice(),
+            .ntfs3gPath = locateBinary(QStringLiteral("ntfs-3g")),
+            .ntfsfixPath = locateBinary(QStringLiteral("ntfsfix")),
+            .goNfsv4Path = locateBinary(QStringLiteral("go-nfsv4"))};
+}
+
+bool NTFSDriverService::isMountPointTrulyWritable(const QString& path) const
+{
+    const auto table = platform::MountTable::shared();
+    const auto stats = table->stats(path);
+    if (!stats)
+        return false;
+    // The file system that holds the path is the one its links lead to, as the kernel sees it.
+    const QString resolved = QFileInfo(path).canonicalFilePath();
+    const auto entry = table->entryContaining(resolved.isEmpty() ? QDir::cleanPath(path) : resolved);
+    if (!entry)
+        return false;
+    for (const char* system : kSystemMountPoints)
+        if (entry->mountPoint == QLatin1String(system))
+            return false;
+    if (entry->source.startsWith(QLatin1String("127.0.0.1:/")) || entry->source.contains(QLatin1String("fuse-t")))
+        return true;
+    return !stats->readOnly;
+}
+
+QCoro::Task<ServiceResult<QString>> NTFSDriverService::mountReadWrite(DiskVolume volume, DistributionTrack)
+{
+    const auto environment = platform::EngineEnvironment::shared();
+    const NTFSMountTarget target = ntfsMountTarget(volume, environment->volumesFolder());
+    const NTFSDriverEnvironment engine = inspectEnvironment();
+    if (!engine.ntfs3gPath)
+        co_return ntfsEngineNotFoundError(storedAppLanguage());
+
+    const unsigned uid = environment->realUserId();
+    const unsigned gid = environment->realGroupId();
+    const auto tools = platform::ToolTable::shared();
+    const QString script = buildNTFSMountScript({.tools = *tools,
+                                                 .goNfsv4Path = engine.goNfsv4Path.value_or(QString()),
+                                                 .ntfs3gPath = *engine.ntfs3gPath,
+                                                 .ntfsfixPath = engine.ntfsfixPath.value_or(QString()),
+                                                 .device = target.device,
+                                                 .mountPoint = target.mountPoint,
+                                                 .options = ntfsMountOptions(uid, gid, target.volumeLabel),
+                                                 .uid = uid,
+                                                 .gid = gid});
+
+    const bool scriptSucceeded =
+        co_await runDetached([script] { return DiskUtilityService::shared().runWithAdminPrivileges(script); });
+    if (scriptSucceeded) {
+        for (int check = 0; check < kWritableChecks; ++check) {
+            co_await QCoro::sleepFor(kWritableCheckInterval);
+            const QString mountPoint = target.mountPoint;
+            const bool writable =
+                co_await runDetached([this, mountPoint] { return isMountPointTrulyWritable(mountPoint); });
+            if (writable)
+                co_return target.mountPoint;
+        }
+    }
+
+    // Give the volume back to the system; whether that works does not change the answer.
+    const QString diskutil = tools->diskutil;
+    const QString device = target.device;
+    co_await runDetached([diskutil, device] { return runProcess(diskutil, {QStringLiteral("mount"), device}); });
+
+    co_return ntfsMountFailedError(DiskUtilityService::shared().lastPrivilegedCommandLog(), currentLanguage());
+}
+
+QCoro::Task<ServiceResult<QString>> NTFSDriverService::repairDirtyBitAndMount(DiskVolume volume,
+                                                                              DistributionTrack track)
+{
+    co_return co_await mountReadWrite(std::move(volume), track);
+}
+
+QCoro::Task<ServiceResult<QString>> NTFSDriverService::mountReadOnly(DiskVolume volume)
+{
+    const auto tools = platform::ToolTable::shared();
+    const QString device = QStringLiteral("/dev/") + volume.bsdName;
+    const std::optional<QString> mountPoint = volume.mountPoint;
+    const QString umount = tools->umount;
+    const QString diskutil = tools->diskutil;
+    const int status = co_await runDetached([=] {
+        if (mountPoint && !mountPoint->isEmpty())
+            runProcess(umount, {QStringLiteral("-f"), *mountPoint});
+        runProcess(diskutil, {QStringLiteral("unmount"), QStringLiteral("force"), device});
+        return runProcess(diskutil, {QStringLiteral("mount"), QStringLiteral("readOnly"), device});
+    });
+    if (status != 0)
+        co_return ntfsReadOnlySwitchError(status);
+    co_return platform::EngineEnvironment::shared()->volumesFolder() + QLatin1Char('/') + volume.name;
+}
+
+int NTFSDriverService::runProcess(const QString& program, const QStringList& arguments)
+{
+    const auto result = platform::ProcessRunner::shared()->run({.program = program, .arguments = arguments});
+    return result.started ? result.exitStatus : -1;
+}
