@@ -3,10 +3,12 @@
 #include "core/model/DiskVolume.h"
 #include "core/model/FileSystemFormat.h"
 #include "core/model/ToastKind.h"
+#include "core/monitor/MeasurementTarget.h"
 
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -223,8 +225,11 @@ Q_SIGNALS:
 
 private:
     void connectVolumeEvents();
+    void scheduleWatchdogTick(quint64 generation);
     void watchdogTick();
+    QList<MeasurementTarget> measurementTargets() const;
     void startBackgroundMeasurement();
+    static QCoro::Task<> runMeasurement(QPointer<DiskMonitorService> self, QList<MeasurementTarget> targets);
     MonitorClock& clock() const { return *m_clock; }
 
     // Published.
@@ -255,8 +260,9 @@ private:
     QHash<QString, QString> m_customNTFSBSDByMountPath;
     QSet<QString> m_autoMountingFingerprints;
     std::shared_ptr<platform::VolumeEvents> m_volumeEvents;
-    bool m_watchdogRunning = false;
     quint64 m_watchdogGeneration = 0;
+    bool m_isMeasuring = false;
+    std::optional<QList<MeasurementTarget>> m_pendingMeasurement;
 
     Options m_options;
     std::shared_ptr<MonitorClock> m_clock;

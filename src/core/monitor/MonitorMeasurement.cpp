@@ -1,0 +1,90 @@
+#include "core/monitor/DiskMonitorService.h"
+
+#include "core/concurrency/Detached.h"
+#include "services/ghost/GhostCleanerService.h"
+#include "services/spotlight/SpotlightControlService.h"
+
+#include <QPointer>
+
+namespace {
+
+struct MeasurementResult {
+    QString id;
+    qint64 count = 0;
+    qint64 bytes = 0;
+    bool spotlightOff = false;
+};
+
+QList<MeasurementResult> measure(const QList<MeasurementTarget>& targets)
+{
+    QList<MeasurementResult> results;
+    for (const auto& target : targets) {
+        MeasurementResult result{.id = target.id};
+        if (target.isNetwork) {
+            if (target.isWritable) {
+                const auto scan = GhostCleanerService::shared().scanVolume(target.path, 1, 1.0, 600);
+                result.count = scan.count();
+                result.bytes = scan.totalBytes;
+            }
+        } else {
+            const auto scan = GhostCleanerService::shared().scanVolume(target.path, 1, 3.0, 4000);
+            result.count = scan.count();
+            result.bytes = scan.totalBytes;
+            result.spotlightOff = SpotlightControlService::shared().isIndexingDisabled(target.path);
+        }
+        results.append(result);
+    }
+    return results;
+}
+
+} // namespace
+
+QList<MeasurementTarget> DiskMonitorService::measurementTargets() const
+{
+    QList<MeasurementTarget> targets;
+    for (const auto& volume : m_physicalVolumes)
+        if ((volume.isExternal || volume.isNetworkShare) && volume.mountPoint)
+            targets.append({.id = volume.id(),
+                            .path = *volume.mountPoint,
+                            .isNetwork = volume.isNetworkShare,
+                            .isWritable = volume.isWritable()});
+    return targets;
+}
+
+void DiskMonitorService::startBackgroundMeasurement()
+{
+    auto targets = measurementTargets();
+    if (targets.isEmpty())
+        return;
+    // One measurement at a time: scans that come while one runs leave only their latest
+    // targets, measured next. Results land on the records of whatever scan is current, so
+    // the end state is the same as measuring after every scan, without piling up walks.
+    if (m_isMeasuring) {
+        m_pendingMeasurement = std::move(targets);
+        return;
+    }
+    m_isMeasuring = true;
+    runMeasurement(this, std::move(targets));
+}
+
+QCoro::Task<> DiskMonitorService::runMeasurement(QPointer<DiskMonitorService> self, QList<MeasurementTarget> targets)
+{
+    while (true) {
+        const auto results = co_await runDetached(utilityPool(), [targets] { return measure(targets); });
+        if (!self)
+            co_return;
+        for (const auto& result : results) {
+            self->updateVolume(result.id, [&result](DiskVolume& volume) {
+                volume.ghostFilesCount = result.count;
+                volume.ghostFilesBytes = result.bytes;
+                volume.isSpotlightDisabled = result.spotlightOff;
+            });
+        }
+        if (!self->m_pendingMeasurement) {
+            self->m_isMeasuring = false;
+            co_return;
+        }
+        targets = std::move(*self->m_pendingMeasurement);
+        self->m_pendingMeasurement.reset();
+    }
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace platform {
+
+// What sysfs and the device's own superblock tell about one block device. Reading the
+// superblock needs read access to the device node (root, or the disk group); without it the
+// label, type and UUID come from the /dev/disk/by-* links where udev keeps them.
+struct BlockDeviceInfo {
+    QString kernelName;           // "sdb1", "loop3", "dm-0"
+    bool isRemovable = false;     // the disk's removable flag (card readers, optical drives)
+    bool isEjectable = false;     // on a bus a user unplugs: USB, FireWire, Thunderbolt, MMC/SD, or a loop device
+    std::optional<QString> label;
+    std::optional<QString> type;  // blkid's type: "ntfs", "exfat", "vfat", "ext4", ...
+    std::optional<QString> version; // the type's version where blkid tells it ("FAT32", "FAT16")
+    std::optional<QString> uuid;
+};
+
+// The device behind a node path such as "/dev/sdb1"; nothing when it is not a block device.
+std::optional<BlockDeviceInfo> blockDeviceInfo(const QString& devicePath);
+
+// The kernel name of the block device behind a node path, without reading the device.
+std::optional<QString> kernelNameOfDevice(const QString& devicePath);
+
+// blkid's type as the system's format description ("Windows NT File System (NTFS)", "ExFAT",
+// "MS-DOS (FAT32)", ...); other types are given as they are.
+QString formatDescriptionForType(const QString& blkidType, const std::optional<QString>& fatVersion = std::nullopt);
+
+} // namespace platform
