@@ -221,7 +221,7 @@ int main(int argc, char** argv)
     QStringList theirs;
     for (int round = 0; round < kRounds; ++round) {
         auto start = Clock::now();
-        const GhostScanResult result = service.scanVolume(root, ghost::GhostScanLimits{});
+        const GhostScanResult result = service.scanVolumeWithLimits(root, ghost::GhostScanLimits{});
         const auto oursTime = Clock::now() - start;
 
         start = Clock::now();

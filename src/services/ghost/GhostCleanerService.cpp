@@ -55,10 +55,10 @@ GhostCleanerService& GhostCleanerService::shared()
 GhostScanResult GhostCleanerService::scanVolume(const QString& path, int maxDepth, double timeBudgetSeconds,
                                                 int maxVisitedEntries) const
 {
-    return scanVolume(path, boundedLimits(maxDepth, timeBudgetSeconds, maxVisitedEntries));
+    return scanVolumeWithLimits(path, boundedLimits(maxDepth, timeBudgetSeconds, maxVisitedEntries));
 }
 
-GhostScanResult GhostCleanerService::scanVolume(const QString& path, const ghost::GhostScanLimits& limits) const
+GhostScanResult GhostCleanerService::scanVolumeWithLimits(const QString& path, const ghost::GhostScanLimits& limits) const
 {
     GhostScanResult result;
     const ghost::UniqueFd root = ghost::openFolder(path);

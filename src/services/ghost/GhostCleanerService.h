@@ -14,12 +14,14 @@
 class GhostCleanerService {
 public:
     static GhostCleanerService& shared();
+    GhostCleanerService(const GhostCleanerService&) = delete;
+    GhostCleanerService& operator=(const GhostCleanerService&) = delete;
 
     // Read-only. path is a mount point or any folder.
     GhostScanResult scanVolume(const QString& path, int maxDepth = 4, double timeBudgetSeconds = 3.0,
                                int maxVisitedEntries = 4000) const;
-    // The same scan with every bound given explicitly (or left open).
-    GhostScanResult scanVolume(const QString& path, const ghost::GhostScanLimits& limits) const;
+    // The same scan with every bound given explicitly (or left open, for measurements).
+    GhostScanResult scanVolumeWithLimits(const QString& path, const ghost::GhostScanLimits& limits) const;
 
     // Removes what a scan of half the budget (at least 1 s) finds, until the deadline passes.
     // Removal failures leave the item in place and are not counted.

@@ -7,6 +7,8 @@
 class SpotlightControlService {
 public:
     static SpotlightControlService& shared();
+    SpotlightControlService(const SpotlightControlService&) = delete;
+    SpotlightControlService& operator=(const SpotlightControlService&) = delete;
 
     // True when the marker exists directly in the folder at mountPath.
     bool isIndexingDisabled(const QString& mountPath) const;
