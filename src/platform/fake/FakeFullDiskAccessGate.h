@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/FullDiskAccessGate.h"
+
+namespace platform {
+
+// A permission gate whose protected files are wherever the test puts them.
+class FakeFullDiskAccessGate final : public FullDiskAccessGate {
+public:
+    explicit FakeFullDiskAccessGate(std::optional<ProtectedFileLocations> locations)
+        : m_locations(std::move(locations))
+    {
+    }
+
+    std::optional<ProtectedFileLocations> protectedFileLocations() const override { return m_locations; }
+    void openSettingsPane() override { ++settingsPaneOpenings; }
+    void revealApplication() override { ++applicationReveals; }
+
+    int settingsPaneOpenings = 0;
+    int applicationReveals = 0;
+
+private:
+    std::optional<ProtectedFileLocations> m_locations;
+};
+
+} // namespace platform
