@@ -81,8 +81,7 @@ double GhostCleanerService::cleanScanBudgetSeconds(double timeBudgetSeconds)
 
 GhostCleanResult GhostCleanerService::cleanVolume(const QString& path, int maxDepth, double timeBudgetSeconds) const
 {
-    const auto deadline =
-        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeBudgetSeconds));
+    const auto deadline = ghost::deadlineAfter(std::chrono::duration<double>(timeBudgetSeconds));
     GhostCleanResult result;
     // The items are removed through the very folder that was scanned, so a mount or link
     // swapped in at the path meanwhile cannot redirect the removal.

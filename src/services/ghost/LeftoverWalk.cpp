@@ -65,6 +65,15 @@ void closeAll(std::vector<Frame>& stack)
 
 } // namespace
 
+Clock::time_point deadlineAfter(std::chrono::duration<double> budget)
+{
+    constexpr double kLongestBudgetSeconds = 1e9; // some thirty years
+    if (!(budget.count() < kLongestBudgetSeconds))
+        return Clock::time_point::max();
+    const auto bounded = std::max(budget, std::chrono::duration<double>(-kLongestBudgetSeconds));
+    return Clock::now() + std::chrono::duration_cast<Clock::duration>(bounded);
+}
+
 qint64 directorySize(int parentFd, const char* name)
 {
     dev_t device = 0;
@@ -113,10 +122,9 @@ LeftoverScan walkLeftovers(int rootFd, const GhostScanLimits& limits)
     dev_t device = 0;
     if (rootFd < 0 || !deviceOf(rootFd, &device))
         return scan;
-    std::optional<Clock::time_point> deadline;
-    if (limits.timeBudget)
-        deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(*limits.timeBudget);
-    const auto pastDeadline = [&deadline] { return deadline && Clock::now() > *deadline; };
+    const Clock::time_point deadline =
+        limits.timeBudget ? deadlineAfter(*limits.timeBudget) : Clock::time_point::max();
+    const auto pastDeadline = [deadline] { return Clock::now() > deadline; };
 
     // Root pass: the macOS folders that only count at the root, with their measured size.
     for (const char* name : kRootJunkDirectories) {

@@ -29,6 +29,10 @@ struct LeftoverScan {
     qint64 visitedEntries = 0;       // entries the walk examined (the root pass not included)
 };
 
+// The moment a budget that starts now runs out; the clock's end for a budget too large to
+// matter (or not a number), which no clock arithmetic could hold.
+std::chrono::steady_clock::time_point deadlineAfter(std::chrono::duration<double> budget);
+
 // Finds the leftover items below the open folder rootFd within the limits. Links are
 // listed but never followed, and folders of another file system are neither listed nor
 // entered. Unreadable folders and sizes are skipped silently.

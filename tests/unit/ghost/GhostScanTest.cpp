@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -147,6 +148,7 @@ TEST(GhostScan, DeadlineIsCheckedBeforeRootFoldersAndOnEveryHundredthEntry)
     // Past its deadline from the start, the walk still examines 99 entries.
     EXPECT_EQ(service().scanVolume(tree.root(), 4, -1.0).count(), 99);
     EXPECT_EQ(service().scanVolume(tree.root(), 4, 3.0).count(), 150);
+    EXPECT_EQ(service().scanVolume(tree.root(), 4, std::numeric_limits<double>::infinity()).count(), 150);
 
     GhostTree rootFolderOnly;
     rootFolderOnly.folder(QStringLiteral(".Trashes"));
