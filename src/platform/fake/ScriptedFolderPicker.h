@@ -9,7 +9,7 @@ namespace platform {
 // Answers every dialog with a preset folder (or a cancel) and records what was asked.
 class ScriptedFolderPicker final : public FolderPicker {
 public:
-    explicit ScriptedFolderPicker(std::optional<QString> answer = std::nullopt) : answer(std::move(answer)) {}
+    explicit ScriptedFolderPicker(std::optional<QString> chosenFolder = std::nullopt) : answer(std::move(chosenFolder)) {}
 
     std::optional<QString> chooseFolder(const FolderPickerRequest& request) override
     {

@@ -211,8 +211,11 @@ QCoro::Task<> SleepGuardService::runDiskutilMount(QString bsdName)
         .timeout = kWakeMountTimeout,
     };
     // Its outcome changes nothing: the rescan afterwards shows what is mounted.
-    co_await runDetached([runner = platform::ProcessRunner::shared(), request] {
+    auto mount = [runner = platform::ProcessRunner::shared(), request] {
         runner->run(request);
         return true;
-    });
+    };
+    // A named function object: g++ 12 destroys a temporary one passed inside a co_await
+    // expression twice.
+    co_await runDetached(std::move(mount));
 }
