@@ -1,0 +1,273 @@
+#include "menubar/notch/NotchHUDController.h"
+
+#include "core/monitor/DiskMonitorService.h"
+#include "core/settings/AppSettings.h"
+#include "menubar/notch/NotchActionPlan.h"
+#include "menubar/notch/NotchPanelWindow.h"
+#include "platform/Workspace.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <QCoroTask>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Deliberately never deleted: the controller and its panel live until the process ends, and
+// a widget must not outlive the application object in a static destructor.
+NotchHUDController* s_instance = nullptr;
+
+std::shared_ptr<HUDScheduler>& schedulerForNextInstance()
+{
+    static std::shared_ptr<HUDScheduler> scheduler;
+    return scheduler;
+}
+
+std::chrono::milliseconds milliseconds(double seconds)
+{
+    return std::chrono::milliseconds(std::llround(seconds * 1000.0));
+}
+
+QString pick(const char16_t* english, const char16_t* chinese)
+{
+    return QString::fromUtf16(AppSettings::shared().language() == AppLanguage::zhHant ? chinese : english);
+}
+
+// Runs the monitor operation behind a card button. Takes only values: the card that sent the
+// action may be gone long before the operation ends.
+QCoro::Task<> runMonitorCall(QPointer<DiskMonitorService> monitor, NotchActionPlan::Call call)
+{
+    if (const auto* toggle = std::get_if<NotchActionPlan::ToggleReadWrite>(&call)) {
+        for (const DiskVolume& volume : toggle->volumes) {
+            if (!monitor)
+                co_return;
+            co_await monitor->toggleReadWriteMode(volume);
+        }
+    } else if (const auto* repair = std::get_if<NotchActionPlan::RepairDirty>(&call)) {
+        co_await monitor->repairDirtyVolume(repair->volume);
+    } else if (const auto* eject = std::get_if<NotchActionPlan::EjectVolume>(&call)) {
+        co_await monitor->ejectVolume(eject->volume, AppSettings::shared().autoCleanGhostOnEject());
+    } else if (const auto* ejectAll = std::get_if<NotchActionPlan::EjectAll>(&call)) {
+        co_await monitor->ejectAllExternalVolumes(ejectAll->cleanGhostFirst);
+    }
+}
+
+} // namespace
+
+NotchHUDController& NotchHUDController::shared()
+{
+    if (!s_instance) {
+        auto scheduler = schedulerForNextInstance();
+        s_instance = new NotchHUDController(scheduler ? std::move(scheduler) : HUDScheduler::system());
+    }
+    return *s_instance;
+}
+
+void NotchHUDController::resetSharedForTesting(std::shared_ptr<HUDScheduler> scheduler)
+{
+    delete s_instance;
+    s_instance = nullptr;
+    schedulerForNextInstance() = std::move(scheduler);
+}
+
+NotchHUDController::NotchHUDController(std::shared_ptr<HUDScheduler> scheduler)
+    : m_scheduler(std::move(scheduler))
+{
+}
+
+NotchHUDController::~NotchHUDController()
+{
+    cancelDismiss();
+    delete m_panel;
+}
+
+void NotchHUDController::setContent(std::optional<NotchHUDContent> content)
+{
+    m_content = std::move(content);
+    Q_EMIT contentChanged();
+}
+
+void NotchHUDController::setIsPresented(bool presented)
+{
+    m_isPresented = presented;
+    Q_EMIT isPresentedChanged();
+}
+
+void NotchHUDController::showVolumeMounted(const DiskVolume& volume, DiskMonitorService* monitor, bool autoActivated,
+                                           const std::optional<QString>& eventLabel, bool replaceExisting)
+{
+    if (!AppSettings::shared().notchHUDEnabled())
+        return;
+    m_monitorRef = monitor;
+
+    QList<DiskVolume> volumes;
+    QSet<QString> autoActivatedIDs;
+    if (!replaceExisting && m_isPresented && m_content) {
+        if (const auto* shown = m_content->as<NotchHUDContent::VolumesMounted>()) {
+            volumes = shown->volumes;
+            autoActivatedIDs = shown->autoActivatedIDs;
+        }
+    }
+    const auto same = std::find_if(volumes.begin(), volumes.end(),
+                                   [&](const DiskVolume& listed) { return listed.id() == volume.id(); });
+    if (same != volumes.end())
+        *same = volume;
+    else
+        volumes.append(volume);
+    if (autoActivated)
+        autoActivatedIDs.insert(volume.id());
+
+    const double delay = volumes.size() > 1 ? severalVolumesDelay : volumesDelay;
+    setContent(NotchHUDContent{NotchHUDContent::VolumesMounted{
+        .volumes = volumes, .autoActivatedIDs = autoActivatedIDs, .eventLabel = eventLabel}});
+    presentPanel(delay);
+}
+
+void NotchHUDController::showProgress(const QString& eventLabel, const QString& title, const QString& subtitle)
+{
+    if (!AppSettings::shared().notchHUDEnabled())
+        return;
+    setContent(NotchHUDContent{NotchHUDContent::Progress{.eventLabel = eventLabel, .title = title, .subtitle = subtitle}});
+    presentPanel(std::nullopt);
+}
+
+void NotchHUDController::showStatusBanner(const std::optional<QString>& eventLabel, const QString& title,
+                                          const QString& subtitle, bool isSuccess)
+{
+    if (!AppSettings::shared().notchHUDEnabled())
+        return;
+    const QString label = eventLabel ? *eventLabel
+                                     : (isSuccess ? pick(u"Completed", u"操作完成") : pick(u"Attention", u"需要注意"));
+    setContent(NotchHUDContent{NotchHUDContent::StatusBanner{
+        .eventLabel = label, .title = title, .subtitle = subtitle, .isSuccess = isSuccess}});
+    presentPanel(isSuccess ? successBannerDelay : attentionBannerDelay);
+}
+
+void NotchHUDController::showEjectConfirm(const QList<DiskVolume>& volumes, qint64 ghostCount,
+                                          DiskMonitorService* monitor)
+{
+    if (!AppSettings::shared().notchHUDEnabled())
+        return;
+    m_monitorRef = monitor;
+    setContent(NotchHUDContent{NotchHUDContent::EjectConfirm{.volumes = volumes, .ghostCount = ghostCount}});
+    presentPanel(ejectConfirmDelay);
+}
+
+void NotchHUDController::presentPanel(std::optional<double> autoDismissAfter)
+{
+    QPointer<NotchHUDController> self(this);
+    m_scheduler->schedule(std::chrono::milliseconds(0), [self, autoDismissAfter] {
+        if (!self)
+            return;
+        // A fade-out that ended in between has already taken the content away; showing the
+        // panel now would put an empty, never-closing window on top of the screen.
+        if (!self->m_content)
+            return;
+        self->ensurePanel();
+        QScreen* screen = QGuiApplication::primaryScreen();
+        if (!screen && !QGuiApplication::screens().isEmpty())
+            screen = QGuiApplication::screens().first();
+        if (screen)
+            self->m_panel->placeAtTopCentre(*screen);
+        self->m_panel->orderFront();
+        self->setIsPresented(true);
+        // Also without a new delay: a progress card stops the countdown of the card before it.
+        self->cancelDismiss();
+        if (autoDismissAfter && !self->m_isHovering)
+            self->scheduleDismiss(*autoDismissAfter);
+    });
+}
+
+void NotchHUDController::scheduleDismiss(double seconds)
+{
+    cancelDismiss();
+    QPointer<NotchHUDController> self(this);
+    m_dismissTask = m_scheduler->schedule(milliseconds(std::max(seconds, minimumDismissDelay)), [self] {
+        if (!self)
+            return;
+        self->m_dismissTask.reset();
+        if (self->m_isHovering)
+            return;
+        self->dismiss();
+    });
+}
+
+void NotchHUDController::cancelDismiss()
+{
+    if (m_dismissTask) {
+        m_dismissTask->cancel();
+        m_dismissTask.reset();
+    }
+}
+
+void NotchHUDController::setHovering(bool hovering)
+{
+    m_isHovering = hovering;
+    if (hovering) {
+        cancelDismiss();
+        return;
+    }
+    if (!m_isPresented)
+        return;
+    if (m_content && m_content->is<NotchHUDContent::Progress>())
+        return;
+    const bool asking = m_content && m_content->is<NotchHUDContent::EjectConfirm>();
+    scheduleDismiss(asking ? hoverExitEjectConfirmDelay : hoverExitDelay);
+}
+
+void NotchHUDController::dismiss()
+{
+    cancelDismiss();
+    setIsPresented(false);
+    // Not cancellable on purpose: it decides only by whether a card came back meanwhile.
+    QPointer<NotchHUDController> self(this);
+    m_scheduler->schedule(milliseconds(fadeOutDuration), [self] {
+        if (!self || self->m_isPresented)
+            return;
+        if (self->m_panel)
+            self->m_panel->orderOut();
+        self->setContent(std::nullopt);
+    });
+}
+
+void NotchHUDController::ensurePanel()
+{
+    if (!m_panel)
+        m_panel = new NotchPanelWindow(*this, AppSettings::shared(), actionHandler());
+}
+
+std::function<void(const HUDAction&)> NotchHUDController::actionHandler()
+{
+    QPointer<NotchHUDController> self(this);
+    return [self](const HUDAction& action) {
+        if (self)
+            self->handleAction(action);
+    };
+}
+
+void NotchHUDController::handleAction(const HUDAction& action)
+{
+    const QPointer<DiskMonitorService> monitor = m_monitorRef;
+    if (!monitor)
+        return;
+    AppSettings& settings = AppSettings::shared();
+    const NotchActionPlan plan = notchActionPlan(action, settings.language(), settings.autoCleanGhostOnEject());
+
+    if (const auto* open = std::get_if<NotchActionPlan::OpenFolder>(&plan.call)) {
+        if (open->path)
+            platform::Workspace::shared()->openFolder(*open->path);
+        dismiss();
+        return;
+    }
+    if (plan.progress && settings.notchHUDEnabled()) {
+        setContent(NotchHUDContent{NotchHUDContent::Progress{
+            .eventLabel = plan.progress->eventLabel, .title = plan.progress->title, .subtitle = plan.progress->subtitle}});
+        presentPanel(std::nullopt);
+    }
+    if (plan.activatesApplication)
+        platform::Workspace::shared()->activateApplication();
+    runMonitorCall(monitor, plan.call);
+}
