@@ -57,7 +57,7 @@ public:
                 process.terminate();
                 if (!process.waitForFinished(kTerminateGraceMs)) {
                     process.kill();
-                    process.waitForFinished(-1);
+                    process.waitForFinished(kTerminateGraceMs * 5); // a child stuck in the kernel must not hang us for ever
                 }
             }
         }
