@@ -70,7 +70,10 @@ void DiskMonitorService::startBackgroundMeasurement()
 QCoro::Task<> DiskMonitorService::runMeasurement(QPointer<DiskMonitorService> self, QList<MeasurementTarget> targets)
 {
     while (true) {
-        const auto results = co_await runDetached(utilityPool(), [targets] { return measure(targets); });
+        // The work is named before the co_await: GCC 12 destroys a capturing lambda written
+        // inside a co_await expression twice.
+        auto work = [targets] { return measure(targets); };
+        const auto results = co_await runDetached(utilityPool(), std::move(work));
         if (!self)
             co_return;
         for (const auto& result : results) {

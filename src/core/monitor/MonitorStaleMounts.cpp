@@ -21,13 +21,16 @@ constexpr std::chrono::milliseconds watchdogInterval{2500};
 QCoro::Task<> forceUnmountStaleMount(QString mountPath)
 {
     const QString umount = platform::ToolTable::shared()->umount;
-    co_await runDetached([umount, mountPath] {
+    // Named before the co_await: GCC 12 destroys a capturing lambda written inside a
+    // co_await expression twice.
+    auto work = [umount, mountPath] {
         const auto result = platform::ProcessRunner::shared()->run(
             {.program = umount, .arguments = {QStringLiteral("-f"), mountPath}});
         if (result.succeeded() && mountPath.startsWith(platform::temporaryMountRootPrefix()))
             QDir().rmdir(mountPath);
         return result.succeeded();
-    });
+    };
+    co_await runDetached(std::move(work));
 }
 
 } // namespace

@@ -1,0 +1,310 @@
+#include "MonitorFixture.h"
+
+#include "platform/VolumePaths.h"
+
+using platform::VolumeResourceValues;
+
+namespace {
+
+constexpr qint64 GB = 1000000000;
+
+VolumeResourceValues usbValues(const QString& label, const QString& description)
+{
+    return {.name = label, .totalCapacity = 64 * GB, .availableCapacity = 10 * GB, .isRemovable = true,
+            .isEjectable = true, .isInternal = false, .isLocal = true, .isReadOnly = false,
+            .formatDescription = description};
+}
+
+VolumeResourceValues shareValues(std::optional<QString> description = std::nullopt, bool readOnly = false)
+{
+    return {.totalCapacity = 4000 * GB, .availableCapacity = 1000 * GB, .isRemovable = false, .isEjectable = false,
+            .isInternal = false, .isLocal = false, .isReadOnly = readOnly, .formatDescription = description};
+}
+
+struct ScanCase {
+    const char* label;
+    TestVolume volume;
+    // id | bsdName | name | file system | mount point | total | free | kind | share | source | bus | state;
+    // empty when the volume is left out.
+    QString expected;
+};
+
+class VolumeScanTableTest : public MonitorFixture, public ::testing::WithParamInterface<ScanCase> {};
+
+TEST_P(VolumeScanTableTest, ListsTheVolumeWithItsFields)
+{
+    const ScanCase& c = GetParam();
+    setVolumes({c.volume});
+    startMonitor();
+
+    const DiskVolume* volume = scannedAt(c.volume.path);
+    if (c.expected.isEmpty()) {
+        EXPECT_EQ(volume, nullptr) << describe(*volume).toStdString();
+        return;
+    }
+    ASSERT_NE(volume, nullptr);
+    EXPECT_EQ(describe(*volume), c.expected);
+}
+
+const ScanCase scanCases[] = {
+    {"root with its internal value missing: internal, read/write, named by its device",
+     {.path = "/", .source = "/dev/vda", .type = "ext4",
+      .values = {.totalCapacity = 80 * GB, .availableCapacity = 20 * GB, .isLocal = true, .formatDescription = "ext4"},
+      .trulyWritable = false},
+     "phys-vda-/ | vda | / | Unknown | / | 80000000000 | 20000000000 | not-external | drive | <no source> | Apple Fabric NVMe | rw"},
+    {"root without a device of its own gets the placeholder device name",
+     {.path = "/", .source = "overlay", .type = "overlay",
+      .values = {.name = "System", .totalCapacity = 80 * GB, .availableCapacity = 20 * GB, .isLocal = true}},
+     "phys-disk3s1s1-System | disk3s1s1 | System | Unknown | / | 80000000000 | 20000000000 | not-external | drive | <no source> | Apple Fabric NVMe | rw"},
+    {"USB stick in the volumes folder, writable",
+     {.path = "/media/alice/STICK", .source = "/dev/sdb1", .type = "vfat", .values = usbValues("STICK", "MS-DOS (FAT32)")},
+     "phys-sdb1-STICK | sdb1 | STICK | FAT32 | /media/alice/STICK | 64000000000 | 10000000000 | external | drive | <no source> | USB / Thunderbolt | rw"},
+    {"USB stick that the writability test refuses is read-only, whatever its read-only value",
+     {.path = "/media/alice/STICK", .source = "/dev/sdb1", .type = "exfat", .values = usbValues("STICK", "ExFAT"),
+      .trulyWritable = false},
+     "phys-sdb1-STICK | sdb1 | STICK | exFAT | /media/alice/STICK | 64000000000 | 10000000000 | external | drive | <no source> | USB / Thunderbolt | ro"},
+    {"fixed local disk in the volumes folder counts as external",
+     {.path = "/run/media/alice/DATA", .source = "/dev/sda2", .type = "ext4",
+      .values = {.name = "DATA", .totalCapacity = 500 * GB, .availableCapacity = 100 * GB, .isRemovable = false,
+                 .isEjectable = false, .isInternal = false, .isLocal = true}},
+     "phys-sda2-DATA | sda2 | DATA | Unknown | /run/media/alice/DATA | 500000000000 | 100000000000 | external | drive | <no source> | USB / Thunderbolt | rw"},
+    {"the same disk elsewhere is neither internal nor external",
+     {.path = "/mnt/data", .source = "/dev/sda2", .type = "ext4",
+      .values = {.totalCapacity = 500 * GB, .availableCapacity = 100 * GB, .isRemovable = false, .isEjectable = false,
+                 .isInternal = false, .isLocal = true},
+      .trulyWritable = false},
+     "phys-sda2-data | sda2 | data | Unknown | /mnt/data | 500000000000 | 100000000000 | not-external | drive | <no source> | Apple Fabric NVMe | ro"},
+    {"SMB share: network id, no device, source without the user part",
+     {.path = "/media/alice/share", .source = "//alice:secret@nas/share", .type = "cifs", .values = shareValues("SMB")},
+     "net-/media/alice/share |  | share | SMB | /media/alice/share | 4000000000000 | 1000000000000 | external | share | //nas/share | SMB | rw"},
+    {"read-only share is read-only without asking whether the user may write",
+     {.path = "/media/alice/share", .source = "//nas/share", .type = "smb3", .values = shareValues("SMB", true),
+      .userWritable = true},
+     "net-/media/alice/share |  | share | SMB | /media/alice/share | 4000000000000 | 1000000000000 | external | share | //nas/share | SMB | ro"},
+    {"share the user may not write is read-only",
+     {.path = "/mnt/export", .source = "server:/export", .type = "nfs4", .values = shareValues(), .userWritable = false},
+     "net-/mnt/export |  | export | NFS | /mnt/export | 4000000000000 | 1000000000000 | external | share | server:/export | NFS | ro"},
+    {"non-local volume of an unlisted type takes the protocol of its description",
+     {.path = "/mnt/dav", .source = "https://example.org/dav", .type = "fuse.rclone", .values = shareValues("WebDAV")},
+     "net-/mnt/dav |  | dav | WebDAV | /mnt/dav | 4000000000000 | 1000000000000 | external | share | https://example.org/dav | WebDAV | rw"},
+    {"non-local volume whose type and description name no protocol is SMB",
+     {.path = "/mnt/remote", .source = "remote:", .type = "fuse.rclone", .values = shareValues()},
+     "net-/mnt/remote |  | remote | SMB | /mnt/remote | 4000000000000 | 1000000000000 | external | share | remote: | SMB | rw"},
+    {"a type name in capitals is still a network type",
+     {.path = "/mnt/caps", .source = "//nas/caps", .type = "CIFS",
+      .values = {.totalCapacity = 2 * GB, .availableCapacity = GB, .isLocal = true}},
+     "net-/mnt/caps |  | caps | SMB | /mnt/caps | 2000000000 | 1000000000 | external | share | //nas/caps | SMB | rw"},
+    {"capacity below the floor is raised to it and free space is kept within it",
+     {.path = "/media/alice/TINY", .source = "/dev/sdd1", .type = "vfat",
+      .values = {.name = "TINY", .totalCapacity = GB / 2, .availableCapacity = 3 * GB / 2, .isRemovable = true,
+                 .isLocal = true, .formatDescription = "MS-DOS (FAT)"}},
+     "phys-sdd1-TINY | sdd1 | TINY | FAT32 | /media/alice/TINY | 1000000000 | 1000000000 | external | drive | <no source> | USB / Thunderbolt | rw"},
+    {"missing capacities give the floor and no free space",
+     {.path = "/media/alice/ODD", .source = "/dev/sde1", .type = "udf",
+      .values = {.name = "ODD", .isRemovable = true, .isLocal = true}},
+     "phys-sde1-ODD | sde1 | ODD | Unknown | /media/alice/ODD | 1000000000 | 0 | external | drive | <no source> | USB / Thunderbolt | rw"},
+    {"the application's own image in the volumes folder is left out",
+     {.path = "/media/alice/Brindleaf 2.1", .source = "/dev/loop9", .type = "iso9660",
+      .values = {.name = "Brindleaf 2.1", .isEjectable = true, .isLocal = true}},
+     ""},
+    {"a volume of that name mounted elsewhere is listed",
+     {.path = "/mnt/Brindleaf", .source = "/dev/loop9", .type = "iso9660",
+      .values = {.name = "Brindleaf 2.1", .totalCapacity = 2 * GB, .isEjectable = true, .isLocal = true},
+      .trulyWritable = false},
+     "phys-loop9-Brindleaf 2.1 | loop9 | Brindleaf 2.1 | Unknown | /mnt/Brindleaf | 2000000000 | 0 | external | drive | <no source> | USB / Thunderbolt | ro"},
+    {"a volume whose values cannot be read is left out",
+     {.path = "/media/alice/GONE", .source = "/dev/sdf1", .type = "vfat", .valuesReadable = false},
+     ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Scan, VolumeScanTableTest, ::testing::ValuesIn(scanCases),
+                         [](const auto& param) { return "case" + std::to_string(param.index); });
+
+class VolumeScanTest : public MonitorFixture {};
+
+TEST_F(VolumeScanTest, SystemNTFSMountIsRecordedAndCountsAsEngineMountFromTheNextScan)
+{
+    setVolumes({{.path = "/mnt/windows", .source = "/dev/nvme0n1p3", .type = "ntfs3",
+                 .values = {.name = "Windows", .totalCapacity = 200 * GB, .availableCapacity = 50 * GB,
+                            .isRemovable = false, .isEjectable = false, .isInternal = true, .isLocal = true,
+                            .isReadOnly = true, .formatDescription = "Windows NT File System (NTFS)"},
+                 .trulyWritable = false}});
+    volumeList->setPresentDevices({"nvme0n1p3"});
+    auto& m = startMonitor();
+
+    EXPECT_EQ(describe(*scannedAt("/mnt/windows")),
+              "phys-nvme0n1p3-Windows | nvme0n1p3 | Windows | NTFS | /mnt/windows | 200000000000 | 50000000000 | "
+              "not-external | drive | <no source> | Apple Fabric NVMe | rw");
+    EXPECT_EQ(m.customNTFSBSDByMountPath().value("/mnt/windows"), "nvme0n1p3");
+
+    m.refreshPhysicalVolumes();
+    EXPECT_EQ(describe(*scannedAt("/mnt/windows")),
+              "phys-nvme0n1p3-Windows | nvme0n1p3 | Windows | NTFS | /mnt/windows | 200000000000 | 50000000000 | "
+              "external | drive | <no source> | USB / Thunderbolt | ro");
+}
+
+TEST_F(VolumeScanTest, TemporaryRootChildrenJoinOnceAndOnlyWhenWritable)
+{
+    const QString root = platform::temporaryMountRoot();
+    const QString shared = root + "/SHARED";
+    const QString writable = root + "/ENGINE";
+    const QString stale = root + "/LEFTOVER";
+    setVolumes({{.path = shared, .source = "/dev/sdg1", .type = "fuseblk", .values = usbValues("SHARED", "ExFAT")},
+                {.path = "/media/alice/STICK", .source = "/dev/sdb1", .type = "vfat", .values = usbValues("STICK", "MS-DOS (FAT32)")}});
+    auto entries = mountTable->entries();
+    entries.append({.id = 90, .source = "/dev/sdh1", .mountPoint = writable, .fileSystemType = "fuseblk"});
+    mountTable->setEntries(entries);
+    mountTable->setStats(writable, platform::FileSystemStats{.readOnly = false});
+    mountTable->setStats(stale, platform::FileSystemStats{.readOnly = false}); // held by "/": not writable
+    volumeList->setChildFolders(root,
+                                {{.path = shared, .source = "/dev/sdg1", .typeName = "fuseblk"},
+                                 {.path = stale, .source = "/dev/vda", .typeName = "ext4"},
+                                 {.path = writable, .source = "/dev/sdh1", .typeName = "fuseblk"}},
+                                {{writable, usbValues("ENGINE", "Windows NT File System (NTFS)")}});
+    auto& m = startMonitor();
+
+    QStringList paths;
+    for (const auto& volume : m.physicalVolumes())
+        paths.append(*volume.mountPoint);
+    EXPECT_EQ(paths, QStringList({shared, "/media/alice/STICK", writable}));
+}
+
+TEST_F(VolumeScanTest, UnreadableMountTableKeepsThePreviousList)
+{
+    setVolumes({{.path = "/media/alice/STICK", .source = "/dev/sdb1", .type = "vfat", .values = usbValues("STICK", "MS-DOS (FAT32)")}});
+    auto& m = startMonitor();
+    const auto before = m.volumes();
+
+    volumeList->setTableReadable(false);
+    int rebuilds = 0;
+    QObject::connect(&m, &DiskMonitorService::volumesChanged, [&] { ++rebuilds; });
+    m.refreshPhysicalVolumes();
+
+    EXPECT_EQ(m.volumes(), before);
+    EXPECT_EQ(rebuilds, 1);
+}
+
+TEST_F(VolumeScanTest, CarriesLeftoverCountsAndMarkerButNothingElseToTheNextScan)
+{
+    setVolumes({{.path = "/media/alice/STICK", .source = "/dev/sdb1", .type = "vfat", .values = usbValues("STICK", "MS-DOS (FAT32)")}});
+    auto& m = startMonitor();
+    const QString id = m.physicalVolumes().first().id();
+    m.updateVolume(id, [](DiskVolume& v) {
+        v.ghostFilesCount = 12;
+        v.ghostFilesBytes = 4096;
+        v.isSpotlightDisabled = true;
+        v.blockingProcess = BlockingProcessInfo{.pid = 42, .appName = "vim", .openFilePath = "/media/alice/STICK/a"};
+        v.speedTestResult = SpeedTestResult{.readMBps = 100, .writeMBps = 50};
+        v.hasDirtyBit = true;
+    });
+
+    m.refreshPhysicalVolumes();
+    const DiskVolume& fresh = m.physicalVolumes().first();
+    EXPECT_EQ(fresh.ghostFilesCount, 12);
+    EXPECT_EQ(fresh.ghostFilesBytes, 4096);
+    EXPECT_TRUE(fresh.isSpotlightDisabled);
+    EXPECT_FALSE(fresh.blockingProcess);
+    EXPECT_FALSE(fresh.speedTestResult);
+    EXPECT_FALSE(fresh.hasDirtyBit);
+}
+
+TEST_F(VolumeScanTest, AHungVolumeDoesNotHoldTheScanAndKeepsItsPlace)
+{
+    setVolumes({{.path = "/media/alice/A", .source = "/dev/sdb1", .type = "vfat", .values = usbValues("A", "MS-DOS (FAT32)")},
+                {.path = "/mnt/dead-share", .source = "//nas/dead", .type = "cifs", .values = shareValues("SMB")},
+                {.path = "/media/alice/B", .source = "/dev/sdc1", .type = "exfat", .values = usbValues("B", "ExFAT")}});
+    volumeList->hang("/mnt/dead-share");
+
+    QElapsedTimer timer;
+    timer.start();
+    auto& m = startMonitor(std::chrono::milliseconds(150));
+    EXPECT_LT(timer.elapsed(), 1500);
+
+    ASSERT_EQ(m.physicalVolumes().size(), 3);
+    EXPECT_EQ(m.physicalVolumes()[0].name, "A");
+    EXPECT_EQ(m.physicalVolumes()[2].name, "B");
+    EXPECT_EQ(m.physicalVolumes()[2].mountState, VolumeMountState::mountedReadWrite);
+    // The share is still listed, from what the mount table says, and can be ejected.
+    EXPECT_EQ(describe(m.physicalVolumes()[1]),
+              "net-/mnt/dead-share |  | dead-share | SMB | /mnt/dead-share | 1000000000 | 0 | external | share | "
+              "//nas/dead | SMB | ro");
+
+    // While the first call still hangs, a rescan does not start a second one for that share.
+    const int callsBefore = volumeList->resourceCalls();
+    timer.restart();
+    m.refreshPhysicalVolumes();
+    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_EQ(volumeList->resourceCalls(), callsBefore + 2);
+
+    // Once it answers, the next scan has its values again.
+    volumeList->releaseHungVolumes();
+    ASSERT_TRUE(waitUntil([&] {
+        m.refreshPhysicalVolumes();
+        return m.physicalVolumes()[1].totalBytes == 4000 * GB;
+    }));
+    EXPECT_EQ(m.physicalVolumes()[1].mountState, VolumeMountState::mountedReadWrite);
+}
+
+TEST_F(VolumeScanTest, FingerprintPrefersTheVolumeUUID)
+{
+    setVolumes({{.path = "/media/alice/T7", .source = "/dev/sdb1", .type = "fuseblk",
+                 .values = usbValues("T7", "Windows NT File System (NTFS)"), .uuid = "2A6345792403AF0D"},
+                {.path = "/media/alice/NOUUID", .source = "/dev/sdc1", .type = "fuseblk",
+                 .values = usbValues("NOUUID", "Windows NT File System (NTFS)"), .uuid = ""}});
+    auto& m = startMonitor();
+
+    const struct {
+        DiskVolume volume;
+        QString key;
+    } cases[] = {
+        {*scannedAt("/media/alice/T7"), "uuid:2A6345792403AF0D"},
+        {*scannedAt("/media/alice/NOUUID"), "vol:NOUUID|64000000000"},
+        {DiskVolume({.id = "x", .name = "T7", .mountPoint = std::nullopt, .totalBytes = 64 * GB}), "vol:T7|64000000000"},
+        {DiskVolume({.id = "y", .name = "Gone", .mountPoint = "/media/alice/Gone", .totalBytes = 5}), "vol:Gone|5"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(m.volumeFingerprint(c.volume), c.key) << c.volume.name.toStdString();
+}
+
+TEST_F(VolumeScanTest, ParsesFileSystemDescriptionsByTheFirstMatchingWord)
+{
+    const std::pair<const char*, FileSystemFormat> cases[] = {
+        {"Windows NT File System (NTFS)", FileSystemFormat::ntfs},
+        {"windows nt", FileSystemFormat::ntfs},
+        {"ExFAT", FileSystemFormat::exfat},
+        {"MS-DOS (FAT32)", FileSystemFormat::fat32},
+        {"vfat", FileSystemFormat::fat32},
+        {"MS-DOS", FileSystemFormat::fat32},
+        {"smbfs", FileSystemFormat::smb},
+        {"cifs", FileSystemFormat::smb},
+        {"afpfs", FileSystemFormat::afp},
+        {"nfs4", FileSystemFormat::nfs},
+        {"WebDAV", FileSystemFormat::webdav},
+        {"APFS", FileSystemFormat::apfs},
+        {"Mac OS Extended (Journaled)", FileSystemFormat::hfsPlus},
+        {"hfsplus", FileSystemFormat::hfsPlus},
+        {"Mac OS Standard", FileSystemFormat::hfsPlus},
+        {"NTFS over SMB", FileSystemFormat::ntfs},   // the first rule wins
+        {"ext4", FileSystemFormat::other},
+        {"btrfs", FileSystemFormat::other},
+        {"", FileSystemFormat::other},
+    };
+    for (const auto& [text, format] : cases)
+        EXPECT_EQ(DiskMonitorService::parseFileSystemFormat(QString::fromUtf8(text)), format) << text;
+}
+
+TEST_F(VolumeScanTest, SanitizesNetworkSources)
+{
+    const std::pair<const char*, std::optional<QString>> cases[] = {
+        {"  //nas/share \n", QString("//nas/share")},
+        {"//alice:pa@ss@nas/share", QString("//ss@nas/share")},
+        {"alice@nas.local/share", QString("//nas.local/share")},
+        {"server:/export", QString("server:/export")},
+        {"", std::nullopt},
+        {" \t\n", std::nullopt},
+    };
+    for (const auto& [source, expected] : cases)
+        EXPECT_EQ(DiskMonitorService::sanitizeNetworkSource(QString::fromUtf8(source)), expected) << source;
+}
+
+} // namespace
