@@ -13,6 +13,8 @@ packages=(
   ntfs-3g exfatprogs exfat-fuse dosfstools fusefat lsof sudo zsh util-linux mount fuse3 kmod
   # tests: a display for widgets and the hot key, fonts for both languages, a mock system bus
   xvfb xdotool fonts-noto-cjk dbus python3-dbusmock
+  # tests: a throw-away user with a password for the administrator runner
+  passwd
 )
 
 missing=()
