@@ -5,6 +5,7 @@
 #include <QSet>
 
 #include <mutex>
+#include <type_traits>
 
 namespace platform {
 
@@ -37,7 +38,7 @@ public:
 
 private:
     template <typename F>
-    auto locked(F f) const
+    std::invoke_result_t<F> locked(F f) const
     {
         std::lock_guard lock(m_mutex);
         return f();

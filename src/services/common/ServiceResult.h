@@ -29,6 +29,8 @@ struct ServiceError {
 template <typename T>
 class ServiceResult {
 public:
+    // A default value; the coroutine machinery needs one before the real result arrives.
+    ServiceResult() = default;
     ServiceResult(T value) : m_state(std::in_place_index<0>, std::move(value)) {}
     ServiceResult(ServiceError error) : m_state(std::in_place_index<1>, std::move(error)) {}
 

@@ -120,23 +120,27 @@ QCoro::Task<ServiceResult<QString>> NTFSDriverService::mountReadWrite(DiskVolume
                                                  .uid = uid,
                                                  .gid = gid});
 
-    const bool scriptSucceeded =
-        co_await runDetached([script] { return DiskUtilityService::shared().runWithAdminPrivileges(script); });
+    // Every awaited task is a named local: GCC 12 destroys a temporary that sits inside a
+    // co_await expression twice, which would free the strings the work captured.
+    auto scriptRun = runDetached([script] { return DiskUtilityService::shared().runWithAdminPrivileges(script); });
+    const bool scriptSucceeded = co_await std::move(scriptRun);
     if (scriptSucceeded) {
+        const QString mountPoint = target.mountPoint;
         for (int check = 0; check < kWritableChecks; ++check) {
-            co_await QCoro::sleepFor(kWritableCheckInterval);
-            const QString mountPoint = target.mountPoint;
-            const bool writable =
-                co_await runDetached([this, mountPoint] { return isMountPointTrulyWritable(mountPoint); });
+            auto pause = QCoro::sleepFor(kWritableCheckInterval);
+            co_await std::move(pause);
+            auto probe = runDetached([this, mountPoint] { return isMountPointTrulyWritable(mountPoint); });
+            const bool writable = co_await std::move(probe);
             if (writable)
-                co_return target.mountPoint;
+                co_return mountPoint;
         }
     }
 
     // Give the volume back to the system; whether that works does not change the answer.
-    const QString diskutil = tools->diskutil;
-    const QString device = target.device;
-    co_await runDetached([diskutil, device] { return runProcess(diskutil, {QStringLiteral("mount"), device}); });
+    auto giveBack = runDetached([diskutil = tools->diskutil, device = target.device] {
+        return runProcess(diskutil, {QStringLiteral("mount"), device});
+    });
+    co_await std::move(giveBack);
 
     co_return ntfsMountFailedError(DiskUtilityService::shared().lastPrivilegedCommandLog(), currentLanguage());
 }
@@ -144,7 +148,8 @@ QCoro::Task<ServiceResult<QString>> NTFSDriverService::mountReadWrite(DiskVolume
 QCoro::Task<ServiceResult<QString>> NTFSDriverService::repairDirtyBitAndMount(DiskVolume volume,
                                                                               DistributionTrack track)
 {
-    co_return co_await mountReadWrite(std::move(volume), track);
+    auto mount = mountReadWrite(std::move(volume), track);
+    co_return co_await std::move(mount);
 }
 
 QCoro::Task<ServiceResult<QString>> NTFSDriverService::mountReadOnly(DiskVolume volume)
@@ -154,12 +159,13 @@ QCoro::Task<ServiceResult<QString>> NTFSDriverService::mountReadOnly(DiskVolume 
     const std::optional<QString> mountPoint = volume.mountPoint;
     const QString umount = tools->umount;
     const QString diskutil = tools->diskutil;
-    const int status = co_await runDetached([=] {
+    auto commands = runDetached([=] {
         if (mountPoint && !mountPoint->isEmpty())
             runProcess(umount, {QStringLiteral("-f"), *mountPoint});
         runProcess(diskutil, {QStringLiteral("unmount"), QStringLiteral("force"), device});
         return runProcess(diskutil, {QStringLiteral("mount"), QStringLiteral("readOnly"), device});
     });
+    const int status = co_await std::move(commands);
     if (status != 0)
         co_return ntfsReadOnlySwitchError(status);
     co_return platform::EngineEnvironment::shared()->volumesFolder() + QLatin1Char('/') + volume.name;
