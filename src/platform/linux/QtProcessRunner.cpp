@@ -64,7 +64,8 @@ public:
 
         if (request.captureOutput) {
             result.standardOutput = process.readAllStandardOutput();
-            result.standardError = process.readAllStandardError();
+            if (!request.mergeStandardError)
+                result.standardError = process.readAllStandardError();
         }
         if (!result.timedOut && process.exitStatus() == QProcess::NormalExit)
             result.exitStatus = process.exitCode();
