@@ -25,12 +25,12 @@ void HotKeyService::resetSharedForTesting()
     sharedSlot().reset();
 }
 
-void HotKeyService::registerHotKey(DiskMonitorService& monitor)
+void HotKeyService::registerMonitor(DiskMonitorService* monitor)
 {
-    registerHotKey(std::make_shared<EjectAllDiskMonitorAdapter>(&monitor));
+    registerMonitor(std::make_shared<EjectAllDiskMonitorAdapter>(monitor));
 }
 
-void HotKeyService::registerHotKey(std::shared_ptr<EjectAllTarget> monitor)
+void HotKeyService::registerMonitor(std::shared_ptr<EjectAllTarget> monitor)
 {
     m_monitor = std::move(monitor);
     if (m_isHotKeyActive)

@@ -27,8 +27,8 @@ public:
     // Keeps the monitor weakly (also when the key is already registered, so the latest
     // caller receives the presses) and grabs the key once. A grab the desktop refuses
     // leaves the key inactive without a message.
-    void registerHotKey(DiskMonitorService& monitor);
-    void registerHotKey(std::shared_ptr<EjectAllTarget> monitor);
+    void registerMonitor(DiskMonitorService* monitor);
+    void registerMonitor(std::shared_ptr<EjectAllTarget> monitor);
 
     bool isHotKeyActive() const { return m_isHotKeyActive; }
 

@@ -43,9 +43,9 @@ SleepGuardService::~SleepGuardService()
     stopMonitoring();
 }
 
-void SleepGuardService::startMonitoring(DiskMonitorService& diskMonitor)
+void SleepGuardService::startMonitoring(DiskMonitorService* diskMonitor)
 {
-    startMonitoring(std::make_shared<SleepGuardDiskMonitorAdapter>(&diskMonitor));
+    startMonitoring(std::make_shared<SleepGuardDiskMonitorAdapter>(diskMonitor));
 }
 
 void SleepGuardService::startMonitoring(std::shared_ptr<SleepGuardMonitor> diskMonitor)

@@ -28,7 +28,7 @@ public:
 
     // Registers for the sleep and wake announcements (an earlier registration is dropped
     // first). The monitor is held weakly.
-    void startMonitoring(DiskMonitorService& diskMonitor);
+    void startMonitoring(DiskMonitorService* diskMonitor);
     void startMonitoring(std::shared_ptr<SleepGuardMonitor> diskMonitor);
     void stopMonitoring();
 

@@ -37,7 +37,7 @@ protected:
 TEST_F(HotKeyXvfbTest, ControlAltSuperEStartsEjectAllAlsoWithTheLockKeysOn)
 {
     auto monitor = std::make_shared<RecordingEjectAllTarget>();
-    HotKeyService::shared().registerHotKey(monitor);
+    HotKeyService::shared().registerMonitor(monitor);
     ASSERT_TRUE(HotKeyService::shared().isHotKeyActive());
 
     struct Case {
@@ -76,6 +76,6 @@ TEST_F(HotKeyXvfbTest, KeyTakenByAnotherProgramLeavesOursInactive)
     ASSERT_TRUE(other->grabEjectAllKey());
     platform::HotKeyGrabber::install(nullptr);
 
-    HotKeyService::shared().registerHotKey(std::make_shared<RecordingEjectAllTarget>());
+    HotKeyService::shared().registerMonitor(std::make_shared<RecordingEjectAllTarget>());
     EXPECT_FALSE(HotKeyService::shared().isHotKeyActive());
 }

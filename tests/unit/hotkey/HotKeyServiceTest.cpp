@@ -29,9 +29,9 @@ TEST_F(HotKeyServiceTest, PressRequestsEjectAllOfTheLatestRegisteredMonitor)
     auto second = std::make_shared<RecordingEjectAllTarget>();
     auto& service = HotKeyService::shared();
 
-    service.registerHotKey(first);
+    service.registerMonitor(first);
     grabber->press();
-    service.registerHotKey(second);
+    service.registerMonitor(second);
     grabber->press();
     grabber->press();
 
@@ -44,7 +44,7 @@ TEST_F(HotKeyServiceTest, PressRequestsEjectAllOfTheLatestRegisteredMonitor)
 TEST_F(HotKeyServiceTest, PressAfterTheMonitorIsGoneDoesNothing)
 {
     auto monitor = std::make_shared<RecordingEjectAllTarget>();
-    HotKeyService::shared().registerHotKey(monitor);
+    HotKeyService::shared().registerMonitor(monitor);
     monitor->alive = false;
 
     grabber->press();
@@ -58,11 +58,11 @@ TEST_F(HotKeyServiceTest, RefusedGrabLeavesTheKeyInactiveAndIsTriedAgainAtTheNex
     auto monitor = std::make_shared<RecordingEjectAllTarget>();
     auto& service = HotKeyService::shared();
 
-    service.registerHotKey(monitor);
+    service.registerMonitor(monitor);
     EXPECT_FALSE(service.isHotKeyActive());
 
     grabber->grants = true;
-    service.registerHotKey(monitor);
+    service.registerMonitor(monitor);
     EXPECT_TRUE(service.isHotKeyActive());
     EXPECT_EQ(grabber->grabCount, 2);
     grabber->press();
