@@ -73,8 +73,8 @@ QPainterPath roundedRect(QRectF rect, qreal radius)
 
 void xmark(QPainter& p)
 {
-    stroke(p, line({6, 6}, {18, 18}), 3);
-    stroke(p, line({18, 6}, {6, 18}), 3);
+    stroke(p, line({4.5, 4.5}, {19.5, 19.5}), 3.6);
+    stroke(p, line({19.5, 4.5}, {4.5, 19.5}), 3.6);
 }
 
 void checkmarkCircleFill(QPainter& p)
@@ -149,8 +149,8 @@ void ejectCircleFill(QPainter& p)
 {
     fill(p, circle({12, 12}, 10.5));
     clearing(p, [&] {
-        fillRounded(p, ejectTriangle(7.6, 7, 16.4, 12.4), 1.2);
-        p.fillRect(QRectF(7.6, 14.5, 8.8, 2.3), Qt::black);
+        fillRounded(p, ejectTriangle(6.8, 6.2, 17.2, 12.8), 1.2);
+        p.fillRect(QRectF(6.8, 14.6, 10.4, 2.8), Qt::black);
     });
 }
 

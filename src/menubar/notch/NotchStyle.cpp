@@ -77,7 +77,7 @@ QColor cardFill(const QPalette& palette, bool translucent)
 {
     QColor c = palette.color(QPalette::Window);
     if (translucent)
-        c.setAlphaF(0.97f);
+        c.setAlphaF(0.98f);
     return c;
 }
 
