@@ -78,7 +78,7 @@ void SleepGuardService::stopMonitoring()
 bool SleepGuardService::shouldHoldSleepDelay() const
 {
     return m_powerEvents && m_diskMonitor && m_diskMonitor->isAlive() && AppSettings::shared().sleepGuardEnabled()
-        && !(m_isPreparingForSleep && m_hasFinishedSleepRoad);
+        && !(m_isPreparingForSleep && m_unfinishedSleepRoads == 0);
 }
 
 void SleepGuardService::updateSleepDelay()
@@ -95,11 +95,11 @@ void SleepGuardService::updateSleepDelay()
 void SleepGuardService::systemWillSleep()
 {
     m_isPreparingForSleep = true;
-    m_hasFinishedSleepRoad = false;
-    if (m_diskMonitor && m_diskMonitor->isAlive() && AppSettings::shared().sleepGuardEnabled())
+    if (m_diskMonitor && m_diskMonitor->isAlive() && AppSettings::shared().sleepGuardEnabled()) {
+        ++m_unfinishedSleepRoads;
         enqueue(Road::sleep);
-    else
-        sleepRoadFinished();
+    }
+    updateSleepDelay(); // nothing to do: the system need not wait
 }
 
 void SleepGuardService::systemDidWake()
@@ -112,7 +112,7 @@ void SleepGuardService::systemDidWake()
 
 void SleepGuardService::sleepRoadFinished()
 {
-    m_hasFinishedSleepRoad = true;
+    --m_unfinishedSleepRoads;
     updateSleepDelay();
 }
 

@@ -74,7 +74,7 @@ private:
     bool m_isRunningRoads = false;
     // Between the will-sleep and the did-wake announcement.
     bool m_isPreparingForSleep = false;
-    // The sleep road of the current sleep has ended (or had nothing to do): the delay is
-    // let go so the system may sleep at once.
-    bool m_hasFinishedSleepRoad = false;
+    // Sleep roads queued or running. Once none is left while the system prepares for
+    // sleep, the delay is let go so it may sleep at once.
+    int m_unfinishedSleepRoads = 0;
 };
