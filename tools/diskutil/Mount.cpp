@@ -16,10 +16,18 @@ namespace diskutil {
 
 namespace {
 
+// A name is free when nothing is there, or only an empty folder that nothing is mounted
+// on (such as one an unmount left behind): mounting over it hides nothing.
 bool isTaken(const QString& path)
 {
     const QFileInfo info(path);
-    return info.exists() || info.isSymLink() || mountAt(path).has_value();
+    if (mountAt(path))
+        return true;
+    if (info.isSymLink())
+        return true;
+    if (!info.exists())
+        return false;
+    return !info.isDir() || !QDir(path).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
 }
 
 bool ensureVolumesFolder(const QString& folder)
@@ -73,17 +81,19 @@ ToolOutcome run(const MountCommand& command)
         return ToolOutcome::failed(
             QStringLiteral("no driver can mount the %1 file system on %2").arg(fileSystem->type, device.node));
 
-    if (!ensureVolumesFolder(folder) || !QDir().mkdir(mountPoint))
+    const bool reused = QFileInfo(mountPoint).isDir();
+    if (!ensureVolumesFolder(folder) || (!reused && !QDir().mkdir(mountPoint)))
         return ToolOutcome::failed(QStringLiteral("cannot create the mount point %1").arg(mountPoint));
+    const auto giveUp = [&](const QString& why) {
+        if (!reused)
+            QDir().rmdir(mountPoint);
+        return ToolOutcome::failed(why);
+    };
     const ToolRun run = runTool(plan->program, plan->arguments);
-    if (!run.succeeded()) {
-        QDir().rmdir(mountPoint);
-        return ToolOutcome::failed(QStringLiteral("mounting %1 failed: %2").arg(device.node, run.firstLine));
-    }
-    if (!waitUntilMounted(mountPoint)) {
-        QDir().rmdir(mountPoint);
-        return ToolOutcome::failed(QStringLiteral("%1 did not appear at %2").arg(device.node, mountPoint));
-    }
+    if (!run.succeeded())
+        return giveUp(QStringLiteral("mounting %1 failed: %2").arg(device.node, run.firstLine));
+    if (!waitUntilMounted(mountPoint))
+        return giveUp(QStringLiteral("%1 did not appear at %2").arg(device.node, mountPoint));
     return ToolOutcome::done(mountPoint);
 }
 

@@ -9,6 +9,8 @@
 // command was carried out; otherwise one line on standard error says why not.
 int main(int argc, char** argv)
 {
+    // Callers read standard error as the one line of a failure: Qt's own notes stay out of it.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     QCoreApplication app(argc, argv);
     auto printLine = [](FILE* stream, const QString& line) {
         std::fprintf(stream, "%s\n", line.toLocal8Bit().constData());
