@@ -27,6 +27,12 @@ struct ToolTable {
     QString ntfs3g;
     QString mountExfatFuse;
     QString fusefat;
+    // The file-system tools the disk utility erases and relabels volumes with.
+    QString mkfsExfat;
+    QString mkfsFat;
+    QString exfatlabel;
+    QString fatlabel;
+    QString ntfslabel;
 
     static std::shared_ptr<ToolTable> shared() { return PlatformSlot<ToolTable>::get(); }
     static void install(std::shared_ptr<ToolTable> t) { PlatformSlot<ToolTable>::install(std::move(t)); }

@@ -1,4 +1,5 @@
 #include "DiskUtilCommand.h"
+#include "LabelCommandParsing.h"
 
 namespace diskutil {
 
@@ -67,6 +68,8 @@ constexpr Verb kVerbs[] = {
     {"unmount", "unmount [force] <mount point | /dev/node>", parseUnmount},
     {"mount", "mount [readOnly] </dev/node>", parseMount},
     {"eject", "eject </dev/node>", parseEject},
+    {"rename", "rename </dev/node> <name>", parseRename},
+    {"eraseVolume", "eraseVolume <ExFAT | MS-DOS> <name> </dev/node>", parseEraseVolume},
 };
 
 } // namespace

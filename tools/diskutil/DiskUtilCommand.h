@@ -26,7 +26,22 @@ struct EjectCommand {
     bool operator==(const EjectCommand&) const = default;
 };
 
-using Command = std::variant<UnmountCommand, MountCommand, EjectCommand>;
+// Relabels the file system on node and mounts it again under the new name.
+struct RenameCommand {
+    QString node;
+    QString name;
+    bool operator==(const RenameCommand&) const = default;
+};
+
+// Erases node with a new file system ("ExFAT", "MS-DOS") and mounts it.
+struct EraseVolumeCommand {
+    QString format;
+    QString name;
+    QString node;
+    bool operator==(const EraseVolumeCommand&) const = default;
+};
+
+using Command = std::variant<UnmountCommand, MountCommand, EjectCommand, RenameCommand, EraseVolumeCommand>;
 
 struct UsageError {
     QString message;

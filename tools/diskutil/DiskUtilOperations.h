@@ -25,6 +25,11 @@ ToolOutcome run(const MountCommand& command);
 // Unmounts everything on the device's disk, flushes it and powers it off (or detaches a
 // loop device).
 ToolOutcome run(const EjectCommand& command);
+// Both refuse any device on a disk that carries the running system, check the name against
+// the file system's label rules before touching anything, and mount the volume afterwards
+// under its new name (Relabel.cpp, EraseVolume.cpp).
+ToolOutcome run(const RenameCommand& command);
+ToolOutcome run(const EraseVolumeCommand& command);
 
 ToolOutcome runCommand(const Command& command);
 

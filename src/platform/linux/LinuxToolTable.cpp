@@ -44,6 +44,11 @@ std::shared_ptr<ToolTable> makeSystemImplementation<ToolTable>()
     table->ntfs3g = QStringLiteral("/usr/bin/ntfs-3g");
     table->mountExfatFuse = QStringLiteral("/usr/sbin/mount.exfat-fuse");
     table->fusefat = QStringLiteral("/usr/bin/fusefat");
+    table->mkfsExfat = QStringLiteral("/usr/sbin/mkfs.exfat");
+    table->mkfsFat = QStringLiteral("/usr/sbin/mkfs.fat");
+    table->exfatlabel = QStringLiteral("/usr/sbin/exfatlabel");
+    table->fatlabel = QStringLiteral("/usr/sbin/fatlabel");
+    table->ntfslabel = QStringLiteral("/usr/sbin/ntfslabel");
     return table;
 }
 
