@@ -19,6 +19,7 @@
 
 #include <array>
 #include <chrono>
+#include <variant>
 
 using namespace std::chrono_literals;
 
@@ -99,33 +100,62 @@ bool NTFSDriverService::isMountPointTrulyWritable(const QString& path) const
     return !stats->readOnly;
 }
 
-QCoro::Task<ServiceResult<QString>> NTFSDriverService::mountReadWrite(DiskVolume volume, DistributionTrack)
+namespace {
+
+// Everything the read/write mount runs, worked out before the first suspension.
+struct PreparedMount {
+    QString script;
+    QString mountPoint;
+    QString device;
+    QString diskutil;
+};
+
+} // namespace
+
+// Kept out of the coroutine on purpose: GCC 12 mishandles aggregate temporaries (and
+// temporaries inside co_await expressions) in coroutine bodies, destroying their members
+// twice. Coroutines here hold plain locals and await named tasks only.
+static std::variant<PreparedMount, ServiceError> prepareReadWriteMount(const NTFSDriverService& service,
+                                                                       const DiskVolume& volume)
 {
     const auto environment = platform::EngineEnvironment::shared();
     const NTFSMountTarget target = ntfsMountTarget(volume, environment->volumesFolder());
-    const NTFSDriverEnvironment engine = inspectEnvironment();
+    const NTFSDriverEnvironment engine = service.inspectEnvironment();
     if (!engine.ntfs3gPath)
-        co_return ntfsEngineNotFoundError(storedAppLanguage());
+        return ntfsEngineNotFoundError(storedAppLanguage());
 
     const unsigned uid = environment->realUserId();
     const unsigned gid = environment->realGroupId();
     const auto tools = platform::ToolTable::shared();
-    const QString script = buildNTFSMountScript({.tools = *tools,
-                                                 .goNfsv4Path = engine.goNfsv4Path.value_or(QString()),
-                                                 .ntfs3gPath = *engine.ntfs3gPath,
-                                                 .ntfsfixPath = engine.ntfsfixPath.value_or(QString()),
-                                                 .device = target.device,
-                                                 .mountPoint = target.mountPoint,
-                                                 .options = ntfsMountOptions(uid, gid, target.volumeLabel),
-                                                 .uid = uid,
-                                                 .gid = gid});
+    NTFSMountScriptInput input;
+    input.tools = *tools;
+    input.goNfsv4Path = engine.goNfsv4Path.value_or(QString());
+    input.ntfs3gPath = *engine.ntfs3gPath;
+    input.ntfsfixPath = engine.ntfsfixPath.value_or(QString());
+    input.device = target.device;
+    input.mountPoint = target.mountPoint;
+    input.options = ntfsMountOptions(uid, gid, target.volumeLabel);
+    input.uid = uid;
+    input.gid = gid;
+    return PreparedMount{.script = buildNTFSMountScript(input),
+                         .mountPoint = target.mountPoint,
+                         .device = target.device,
+                         .diskutil = tools->diskutil};
+}
 
-    // Every awaited task is a named local: GCC 12 destroys a temporary that sits inside a
-    // co_await expression twice, which would free the strings the work captured.
+QCoro::Task<ServiceResult<QString>> NTFSDriverService::mountReadWrite(DiskVolume volume, DistributionTrack)
+{
+    auto prepared = prepareReadWriteMount(*this, volume);
+    if (std::holds_alternative<ServiceError>(prepared))
+        co_return std::get<ServiceError>(prepared);
+    const QString script = std::get<PreparedMount>(prepared).script;
+    const QString mountPoint = std::get<PreparedMount>(prepared).mountPoint;
+    const QString device = std::get<PreparedMount>(prepared).device;
+    const QString diskutil = std::get<PreparedMount>(prepared).diskutil;
+
     auto scriptRun = runDetached([script] { return DiskUtilityService::shared().runWithAdminPrivileges(script); });
     const bool scriptSucceeded = co_await std::move(scriptRun);
     if (scriptSucceeded) {
-        const QString mountPoint = target.mountPoint;
         for (int check = 0; check < kWritableChecks; ++check) {
             auto pause = QCoro::sleepFor(kWritableCheckInterval);
             co_await std::move(pause);
@@ -137,9 +167,7 @@ QCoro::Task<ServiceResult<QString>> NTFSDriverService::mountReadWrite(DiskVolume
     }
 
     // Give the volume back to the system; whether that works does not change the answer.
-    auto giveBack = runDetached([diskutil = tools->diskutil, device = target.device] {
-        return runProcess(diskutil, {QStringLiteral("mount"), device});
-    });
+    auto giveBack = runDetached([diskutil, device] { return runProcess(diskutil, {QStringLiteral("mount"), device}); });
     co_await std::move(giveBack);
 
     co_return ntfsMountFailedError(DiskUtilityService::shared().lastPrivilegedCommandLog(), currentLanguage());
@@ -154,21 +182,21 @@ QCoro::Task<ServiceResult<QString>> NTFSDriverService::repairDirtyBitAndMount(Di
 
 QCoro::Task<ServiceResult<QString>> NTFSDriverService::mountReadOnly(DiskVolume volume)
 {
-    const auto tools = platform::ToolTable::shared();
     const QString device = QStringLiteral("/dev/") + volume.bsdName;
-    const std::optional<QString> mountPoint = volume.mountPoint;
-    const QString umount = tools->umount;
-    const QString diskutil = tools->diskutil;
+    const QString mountPoint = volume.mountPoint.value_or(QString());
+    const QString umount = platform::ToolTable::shared()->umount;
+    const QString diskutil = platform::ToolTable::shared()->diskutil;
+    const QString systemPath = platform::EngineEnvironment::shared()->volumesFolder() + QLatin1Char('/') + volume.name;
     auto commands = runDetached([=] {
-        if (mountPoint && !mountPoint->isEmpty())
-            runProcess(umount, {QStringLiteral("-f"), *mountPoint});
+        if (!mountPoint.isEmpty())
+            runProcess(umount, {QStringLiteral("-f"), mountPoint});
         runProcess(diskutil, {QStringLiteral("unmount"), QStringLiteral("force"), device});
         return runProcess(diskutil, {QStringLiteral("mount"), QStringLiteral("readOnly"), device});
     });
     const int status = co_await std::move(commands);
     if (status != 0)
         co_return ntfsReadOnlySwitchError(status);
-    co_return platform::EngineEnvironment::shared()->volumesFolder() + QLatin1Char('/') + volume.name;
+    co_return systemPath;
 }
 
 int NTFSDriverService::runProcess(const QString& program, const QStringList& arguments)
