@@ -24,14 +24,26 @@ struct ProbeAnswer {
     bool writable = false; // the answer of the writability test the volume's kind calls for
 };
 
+// The engine's writability rule for a mount point the mount table lists, applied to the
+// statfs the scan has just made: an engine mount over its loopback server is writable,
+// anything else when its own read-only flag is clear (and statfs answered). Asking the
+// engine for each one would read the whole mount table again per volume.
+bool isListedMountWritable(const platform::VolumeMount& mount, const platform::VolumeResourceValues& values)
+{
+    if (mount.source.startsWith(QLatin1String("127.0.0.1:/")) || mount.source.contains(QLatin1String("fuse-t")))
+        return true;
+    return values.totalCapacity.has_value() && values.isReadOnly == false;
+}
+
 ProbeAnswer probeVolume(const platform::MountedVolumeList& list, const ScanCandidate& candidate,
                         bool hasRecordedDevice)
 {
     const QString& path = candidate.mount.path;
-    const auto trulyWritable = [&path] { return NTFSDriverService::shared().isMountPointTrulyWritable(path); };
 
     ProbeAnswer answer;
-    if (candidate.mustBeTrulyWritable && !trulyWritable()) {
+    // A folder of the temporary root need not be a mount point: the engine's own test
+    // finds the mount that holds it.
+    if (candidate.mustBeTrulyWritable && !NTFSDriverService::shared().isMountPointTrulyWritable(path)) {
         answer.excluded = true;
         return answer;
     }
@@ -46,7 +58,7 @@ ProbeAnswer probeVolume(const platform::MountedVolumeList& list, const ScanCandi
         answer.writable = list.isWritableByUser(path);
         break;
     case volume_scan::WritabilityTest::trulyWritable:
-        answer.writable = candidate.mustBeTrulyWritable || trulyWritable();
+        answer.writable = candidate.mustBeTrulyWritable || isListedMountWritable(candidate.mount, *answer.values);
         break;
     }
     return answer;

@@ -3,6 +3,7 @@
 #include "core/concurrency/Detached.h"
 #include "core/monitor/MonitorClock.h"
 #include "core/settings/AppSettings.h"
+#include "menubar/notch/NotchHUDController.h"
 #include "platform/MountedVolumeList.h"
 #include "platform/ProcessRunner.h"
 #include "platform/ToolTable.h"
@@ -42,11 +43,7 @@ void DiskMonitorService::cleanupStaleFuseMount(const QString& mountPath, const Q
     const QString title = chinese ? QStringLiteral("「%1」已拔除").arg(volumeName)
                                   : QStringLiteral("\"%1\" Unplugged").arg(volumeName);
     const QString subtitle = chinese ? QStringLiteral("已自動清理殘留掛載點") : QStringLiteral("Cleaned up stale mount point");
-    // NOTCH BANNER CALL SITE: NotchHUDController::shared().showStatusBanner(eventLabel, title, subtitle,
-    // false) goes here once the notch panel's controller exists.
-    Q_UNUSED(eventLabel);
-    Q_UNUSED(title);
-    Q_UNUSED(subtitle);
+    NotchHUDController::shared().showStatusBanner(eventLabel, title, subtitle, false);
 
     forceUnmountStaleMount(mountPath);
 }

@@ -4,12 +4,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QStringList>
 
 #include <blkid/blkid.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+
+#include <mutex>
+#include <vector>
 
 namespace platform {
 
@@ -73,7 +77,9 @@ struct SuperblockValues {
     bool probed = false;
 };
 
-SuperblockValues probeSuperblock(const QString& devicePath)
+// Probes the superblock, first only for the types the mount suggests (one prober instead
+// of every one blkid knows, which costs a read at dozens of offsets), then for every type.
+SuperblockValues probeSuperblock(const QString& devicePath, const QStringList& likelyTypes)
 {
     SuperblockValues values;
     const int fd = ::open(devicePath.toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -85,7 +91,24 @@ SuperblockValues probeSuperblock(const QString& devicePath)
         blkid_probe_set_superblocks_flags(probe, BLKID_SUBLKS_LABEL | BLKID_SUBLKS_UUID | BLKID_SUBLKS_TYPE |
                                                      BLKID_SUBLKS_VERSION);
         blkid_probe_enable_partitions(probe, 0);
-        if (blkid_do_safeprobe(probe) == 0) {
+
+        bool found = false;
+        if (!likelyTypes.isEmpty()) {
+            std::vector<QByteArray> names;
+            for (const QString& type : likelyTypes)
+                names.push_back(type.toLatin1());
+            std::vector<char*> list;
+            for (auto& name : names)
+                list.push_back(name.data());
+            list.push_back(nullptr);
+            blkid_probe_filter_superblocks_type(probe, BLKID_FLTR_ONLYIN, list.data());
+            found = blkid_do_safeprobe(probe) == 0;
+            blkid_probe_reset_superblocks_filter(probe);
+        }
+        if (!found)
+            found = blkid_do_safeprobe(probe) == 0;
+
+        if (found) {
             values.probed = true;
             const auto value = [probe](const char* name) -> std::optional<QString> {
                 const char* data = nullptr;
@@ -103,6 +126,21 @@ SuperblockValues probeSuperblock(const QString& devicePath)
         blkid_free_probe(probe);
     ::close(fd);
     return values;
+}
+
+// The superblock types a mount of this kernel type can hold: the type itself, or for a
+// FUSE block mount the file systems that have FUSE drivers.
+QStringList likelySuperblockTypes(const QString& mountType)
+{
+    if (mountType == QLatin1String("fuseblk"))
+        return {QStringLiteral("ntfs"), QStringLiteral("exfat"), QStringLiteral("vfat")};
+    if (mountType == QLatin1String("ntfs3"))
+        return {QStringLiteral("ntfs")};
+    if (mountType == QLatin1String("msdos"))
+        return {QStringLiteral("vfat")};
+    if (mountType.isEmpty())
+        return {};
+    return {mountType};
 }
 
 // udev writes "\x20"-style escapes into the names of its /dev/disk/by-label links.
@@ -148,33 +186,106 @@ std::optional<QString> kernelNameOfDevice(const QString& devicePath)
     return QFileInfo(*sysPath).fileName();
 }
 
-std::optional<BlockDeviceInfo> blockDeviceInfo(const QString& devicePath)
+namespace {
+
+// A few bytes of a sysfs attribute, read without Qt's file machinery (this runs on every scan).
+QByteArray readAttribute(const char* path)
 {
-    struct stat info {};
-    if (::stat(devicePath.toLocal8Bit().constData(), &info) != 0 || !S_ISBLK(info.st_mode))
-        return std::nullopt;
-    const auto sysPath = sysfsDevicePath(info.st_rdev);
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    char buffer[256];
+    const ssize_t count = ::read(fd, buffer, sizeof buffer);
+    ::close(fd);
+    return count > 0 ? QByteArray(buffer, count).trimmed() : QByteArray();
+}
+
+// What tells that a device still holds what was read from it: its disk sequence number
+// (new for every medium attached, every loop image set up) and the sectors written to it
+// (a relabel or a format writes). Reading both costs two small sysfs reads instead of a
+// sysfs walk and a superblock probe.
+QByteArray deviceStamp(dev_t device)
+{
+    const QByteArray base = QByteArray("/sys/dev/block/") + QByteArray::number(major(device)) + ':' +
+                            QByteArray::number(minor(device));
+    QByteArray sequence = readAttribute((base + "/diskseq").constData());
+    if (sequence.isEmpty())
+        sequence = readAttribute((base + "/../diskseq").constData()); // a partition: its disk's
+    const QList<QByteArray> counters = readAttribute((base + "/stat").constData()).simplified().split(' ');
+    if (sequence.isEmpty() || counters.size() < 7)
+        return {};
+    return sequence + '/' + counters[6];
+}
+
+struct CachedDevice {
+    QByteArray stamp;
+    QString mountType;
+    BlockDeviceInfo info;
+};
+
+std::mutex& cacheMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+QHash<quint64, CachedDevice>& deviceCache()
+{
+    static QHash<quint64, CachedDevice> cache;
+    return cache;
+}
+
+std::optional<BlockDeviceInfo> readBlockDevice(const QString& devicePath, dev_t device, const QString& mountType)
+{
+    const auto sysPath = sysfsDevicePath(device);
     if (!sysPath)
         return std::nullopt;
 
-    BlockDeviceInfo device;
-    device.kernelName = QFileInfo(*sysPath).fileName();
+    BlockDeviceInfo info;
+    info.kernelName = QFileInfo(*sysPath).fileName();
     const QString disk = wholeDiskPath(*sysPath);
-    device.isRemovable = readSysfsLine(disk + QStringLiteral("/removable")) == QLatin1String("1");
-    device.isEjectable = device.isRemovable || isEjectable(disk);
+    info.isRemovable = readSysfsLine(disk + QStringLiteral("/removable")) == QLatin1String("1");
+    info.isEjectable = info.isRemovable || isEjectable(disk);
 
-    const SuperblockValues superblock = probeSuperblock(devicePath);
+    const SuperblockValues superblock = probeSuperblock(devicePath, likelySuperblockTypes(mountType));
     if (superblock.probed) {
-        device.label = superblock.label;
-        device.uuid = superblock.uuid;
-        device.type = superblock.type;
-        device.version = superblock.version;
+        info.label = superblock.label;
+        info.uuid = superblock.uuid;
+        info.type = superblock.type;
+        info.version = superblock.version;
     } else {
         const QString canonical = QFileInfo(devicePath).canonicalFilePath();
-        device.label = udevLinkNameFor(QStringLiteral("/dev/disk/by-label"), canonical);
-        device.uuid = udevLinkNameFor(QStringLiteral("/dev/disk/by-uuid"), canonical);
+        info.label = udevLinkNameFor(QStringLiteral("/dev/disk/by-label"), canonical);
+        info.uuid = udevLinkNameFor(QStringLiteral("/dev/disk/by-uuid"), canonical);
     }
-    return device;
+    return info;
+}
+
+} // namespace
+
+std::optional<BlockDeviceInfo> blockDeviceInfo(const QString& devicePath, const QString& mountType)
+{
+    struct stat node {};
+    if (::stat(devicePath.toLocal8Bit().constData(), &node) != 0 || !S_ISBLK(node.st_mode))
+        return std::nullopt;
+
+    const QByteArray stamp = deviceStamp(node.st_rdev);
+    const auto key = static_cast<quint64>(node.st_rdev);
+    if (!stamp.isEmpty()) {
+        std::lock_guard lock(cacheMutex());
+        if (auto it = deviceCache().constFind(key);
+            it != deviceCache().constEnd() && it->stamp == stamp && it->mountType == mountType)
+            return it->info;
+    }
+
+    auto info = readBlockDevice(devicePath, node.st_rdev, mountType);
+    if (info && !stamp.isEmpty()) {
+        std::lock_guard lock(cacheMutex());
+        if (deviceCache().size() > 256)
+            deviceCache().clear();
+        deviceCache().insert(key, CachedDevice{.stamp = stamp, .mountType = mountType, .info = *info});
+    }
+    return info;
 }
 
 QString formatDescriptionForType(const QString& blkidType, const std::optional<QString>& fatVersion)

@@ -20,7 +20,8 @@ struct BlockDeviceInfo {
 };
 
 // The device behind a node path such as "/dev/sdb1"; nothing when it is not a block device.
-std::optional<BlockDeviceInfo> blockDeviceInfo(const QString& devicePath);
+// The kernel's type of its mount ("fuseblk", "vfat"), when known, narrows the probe.
+std::optional<BlockDeviceInfo> blockDeviceInfo(const QString& devicePath, const QString& mountType = {});
 
 // The kernel name of the block device behind a node path, without reading the device.
 std::optional<QString> kernelNameOfDevice(const QString& devicePath);

@@ -87,7 +87,7 @@ public:
 
         std::optional<BlockDeviceInfo> device;
         if (mount.source.startsWith(QLatin1String("/dev/")))
-            device = blockDeviceInfo(mount.source);
+            device = blockDeviceInfo(mount.source, mount.typeName);
         if (device) {
             values.name = device->label;
             values.isRemovable = device->isRemovable;
@@ -122,7 +122,7 @@ public:
         const auto line = lineHolding(*table, QDir::cleanPath(path));
         if (!line || !line->source.startsWith(QLatin1String("/dev/")))
             return std::nullopt;
-        const auto device = blockDeviceInfo(line->source);
+        const auto device = blockDeviceInfo(line->source, line->typeName);
         if (!device)
             return std::nullopt;
         return device->uuid;

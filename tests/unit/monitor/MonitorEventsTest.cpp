@@ -39,19 +39,37 @@ class MonitorEventsTest : public MonitorFixture {};
 
 TEST_F(MonitorEventsTest, WatchdogForceUnmountsAnEngineMountWhoseDeviceIsGone)
 {
-    setVolumes({ntfsEngineMount("/media/alice/WIN", "sdb1"), exfatDrive("/media/alice/CAM", "sdc1")});
-    volumeList->setPresentDevices({"sdb1", "sdc1"});
-    auto& m = startMonitor();
-    ASSERT_EQ(m.customNTFSBSDByMountPath().value("/media/alice/WIN"), "sdb1");
+    const struct {
+        const char* language;
+        NotchHUDContent::StatusBanner banner;
+    } cases[] = {
+        {"en", {.eventLabel = "Drive Disconnected", .title = "\"WIN\" Unplugged",
+                .subtitle = "Cleaned up stale mount point", .isSuccess = false}},
+        {"zh-Hant", {.eventLabel = "外接裝置已中斷連線", .title = "「WIN」已拔除",
+                     .subtitle = "已自動清理殘留掛載點", .isSuccess = false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        installPlatform({{"bf.language", c.language}});
+        runner = std::make_shared<platform::RecordingProcessRunner>();
+        platform::ProcessRunner::install(runner);
+        setVolumes({ntfsEngineMount("/media/alice/WIN", "sdb1"), exfatDrive("/media/alice/CAM", "sdc1")});
+        volumeList->setPresentDevices({"sdb1", "sdc1"});
+        auto& m = startMonitor();
+        ASSERT_EQ(m.customNTFSBSDByMountPath().value("/media/alice/WIN"), "sdb1");
 
-    volumeList->setPresentDevices({"sdc1"}); // pulled out; the engine's mount stays behind
-    clock->advance(2500ms);
+        volumeList->setPresentDevices({"sdc1"}); // pulled out; the engine's mount stays behind
+        clock->advance(2500ms);
 
-    EXPECT_EQ(scannedAt("/media/alice/WIN"), nullptr);
-    EXPECT_NE(scannedAt("/media/alice/CAM"), nullptr);
-    EXPECT_FALSE(m.customNTFSBSDByMountPath().contains("/media/alice/WIN"));
-    ASSERT_TRUE(waitUntil([&] { return !runner->requests().isEmpty(); }));
-    EXPECT_EQ(runner->commandLines(), QStringList{forcedUnmountOf("/media/alice/WIN")});
+        EXPECT_EQ(scannedAt("/media/alice/WIN"), nullptr);
+        EXPECT_NE(scannedAt("/media/alice/CAM"), nullptr);
+        EXPECT_FALSE(m.customNTFSBSDByMountPath().contains("/media/alice/WIN"));
+        const auto& content = NotchHUDController::shared().content();
+        ASSERT_TRUE(content && content->is<NotchHUDContent::StatusBanner>());
+        EXPECT_EQ(*content->as<NotchHUDContent::StatusBanner>(), c.banner);
+        ASSERT_TRUE(waitUntil([&] { return !runner->requests().isEmpty(); }));
+        EXPECT_EQ(runner->commandLines(), QStringList{forcedUnmountOf("/media/alice/WIN")});
+    }
 }
 
 TEST_F(MonitorEventsTest, StaleTestNeverTouchesALiveMount)

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "ManualMonitorClock.h"
+#include "unit/notch/ManualHUDScheduler.h"
 
 #include "support/PlatformFixture.h"
 #include "core/monitor/DiskMonitorService.h"
+#include "menubar/notch/NotchHUDController.h"
 #include "platform/fake/FakeMountTable.h"
 #include "platform/fake/FakeMountedVolumeList.h"
 #include "platform/fake/FakeVolumeEvents.h"
@@ -22,7 +24,7 @@ struct TestVolume {
     QString source;
     QString type;
     platform::VolumeResourceValues values;
-    bool trulyWritable = true;  // the engine's writability test of the path
+    bool trulyWritable = true;  // files can really be created there (a drive's mount is read-write)
     bool userWritable = true;   // the current user may write there
     std::optional<QString> uuid;
     bool valuesReadable = true;
@@ -58,6 +60,8 @@ protected:
         runner = std::make_shared<platform::RecordingProcessRunner>();
         workspace = std::make_shared<platform::RecordingWorkspace>();
         clock = std::make_shared<ManualMonitorClock>();
+        hudScheduler = std::make_shared<ManualHUDScheduler>();
+        NotchHUDController::resetSharedForTesting(hudScheduler);
         platform::MountedVolumeList::install(volumeList);
         platform::VolumeEvents::install(events);
         platform::MountTable::install(mountTable);
@@ -71,6 +75,7 @@ protected:
         monitor.reset();
         // Let measurements that were still running come back to their (gone) monitor.
         settle();
+        NotchHUDController::resetSharedForTesting();
         platform::MountedVolumeList::install(nullptr);
         platform::VolumeEvents::install(nullptr);
         platform::MountTable::install(nullptr);
@@ -93,12 +98,18 @@ protected:
                                              .fileSystemType = QStringLiteral("ext4")}};
         int id = 2;
         for (const auto& volume : volumes) {
+            // A drive's writability is its mount's own read-only flag, as statfs reports it.
+            auto values = volume.values;
+            if (values.isLocal != false && !volume.trulyWritable)
+                values.isReadOnly = true;
+            else if (values.isLocal != false && !values.isReadOnly)
+                values.isReadOnly = false;
             listed.append({.mount = {.path = volume.path,
                                      .source = volume.source,
                                      .typeName = volume.type,
-                                     .isLocal = volume.values.isLocal.value_or(true),
-                                     .isReadOnly = volume.values.isReadOnly.value_or(false)},
-                           .values = volume.valuesReadable ? std::optional(volume.values) : std::nullopt,
+                                     .isLocal = values.isLocal.value_or(true),
+                                     .isReadOnly = values.isReadOnly.value_or(false)},
+                           .values = volume.valuesReadable ? std::optional(values) : std::nullopt,
                            .writableByUser = volume.userWritable,
                            .uuid = volume.uuid});
             if (volume.path != QLatin1String("/"))
@@ -146,5 +157,6 @@ protected:
     std::shared_ptr<platform::RecordingProcessRunner> runner;
     std::shared_ptr<platform::RecordingWorkspace> workspace;
     std::shared_ptr<ManualMonitorClock> clock;
+    std::shared_ptr<ManualHUDScheduler> hudScheduler;
     std::unique_ptr<DiskMonitorService> monitor;
 };
