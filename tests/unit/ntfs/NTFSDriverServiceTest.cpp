@@ -132,7 +132,8 @@ TEST_F(NTFSDriver, AMountThatNeverBecomesWritableIsGivenBackAfterTheChecks)
     const auto waited = std::chrono::steady_clock::now() - started;
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().code, 1);
-    EXPECT_GE(waited, std::chrono::milliseconds(16 * 250));
+    // Sixteen pauses of 250 ms; Qt's coarse timers may each fire up to 5 % early.
+    EXPECT_GE(waited, std::chrono::milliseconds(16 * 250 * 95 / 100));
     EXPECT_EQ(runner->commandLines().last(), QStringLiteral("/opt/brindleaf/bin/brindleaf-diskutil mount /dev/sdb1"));
 }
 
