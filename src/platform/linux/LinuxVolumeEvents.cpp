@@ -21,7 +21,7 @@ class LinuxVolumeEvents final : public VolumeEvents {
 public:
     LinuxVolumeEvents()
     {
-        m_visible = visibleByID();
+        m_visible = visibleMounts();
         startMountMonitor();
         startDeviceMonitor();
     }
@@ -39,14 +39,17 @@ public:
     }
 
 private:
-    // Mount id to mount point of every visible volume: an id names one mount for as long as
-    // it exists, so a path unmounted and mounted again between two reads still shows both.
-    static QHash<int, QString> visibleByID()
+    // Every visible mount by its identity (mount id, mount point, source) to its mount point.
+    // The kernel hands a freed mount id to the next mount, so the id alone could make a new
+    // mount elsewhere look like the old one; with the id, a path unmounted and mounted again
+    // between two reads still shows both events.
+    static QHash<QString, QString> visibleMounts()
     {
-        QHash<int, QString> visible;
+        QHash<QString, QString> visible;
         for (const auto& line : readMountTable().value_or(QList<MountTableLine>{}))
             if (isVisibleVolume(line))
-                visible.insert(line.id, line.target);
+                visible.insert(QString::number(line.id) + QLatin1Char('\n') + line.target + QLatin1Char('\n') + line.source,
+                               line.target);
         return visible;
     }
 
@@ -78,7 +81,7 @@ private:
         while (mnt_monitor_next_change(m_mountMonitor, &filename, &type) == 0) {
         }
 
-        const QHash<int, QString> now = visibleByID();
+        const QHash<QString, QString> now = visibleMounts();
         QList<QString> unmounted;
         QList<QString> mounted;
         for (auto it = m_visible.cbegin(); it != m_visible.cend(); ++it)
@@ -143,7 +146,7 @@ private:
     udev* m_udev = nullptr;
     udev_monitor* m_deviceMonitor = nullptr;
     QSocketNotifier* m_deviceNotifier = nullptr;
-    QHash<int, QString> m_visible;
+    QHash<QString, QString> m_visible;
 };
 
 } // namespace

@@ -139,6 +139,26 @@ TEST_F(MonitorRealDevicesTest, MountedVolumesAppearAfterTheMountEventAndGoWhenDe
     ASSERT_TRUE(waitUntil([&] { return !listedAt(exfatPath); }));
 }
 
+TEST_F(MonitorRealDevicesTest, ARelabelledVolumeMountedAgainShowsItsNewName)
+{
+    SKIP_WITHOUT_REAL_DEVICES();
+    LoopVolume* exfat = makeVolume(LoopVolume::Kind::exfat, "BLOLDNAME");
+    ASSERT_TRUE(exfat);
+    monitor = std::make_unique<DiskMonitorService>();
+    const QString path = mountInVolumesFolder(exfat, "BLRELABEL");
+    ASSERT_TRUE(waitUntil([&] { return listedAt(path) && listedAt(path)->name == "BLOLDNAME"; }));
+
+    exfat->unmountAll();
+    ASSERT_TRUE(waitUntil([&] { return !listedAt(path); }));
+    ASSERT_EQ(runTool("/usr/sbin/exfatlabel", {exfat->devicePath(), "BLNEWNAME"}).exitStatus, 0);
+    QString error;
+    ASSERT_TRUE(exfat->mount(path, false, &error)) << error.toStdString();
+
+    ASSERT_TRUE(waitUntil([&] { return listedAt(path) != nullptr; }));
+    EXPECT_EQ(listedAt(path)->name, "BLNEWNAME");
+    EXPECT_EQ(listedAt(path)->id(), "phys-" + exfat->kernelName() + "-BLNEWNAME");
+}
+
 TEST_F(MonitorRealDevicesTest, SystemVolumeListReadsLabelTypeBusAndUUIDFromTheDevice)
 {
     SKIP_WITHOUT_REAL_DEVICES();
@@ -188,20 +208,37 @@ TEST_F(MonitorRealDevicesTest, EventsNameTheMountPathAndTheDetachedDevice)
     QSignalSpy unmounted(events.get(), &platform::VolumeEvents::didUnmount);
     QSignalSpy gone(events.get(), &platform::VolumeEvents::diskDisappeared);
 
+    // Events of earlier tests may still be on their way; look for this mount's own.
+    const auto named = [](const QSignalSpy& spy, const QString& value) {
+        for (const auto& arguments : spy)
+            if (arguments.at(0).toString() == value)
+                return true;
+        return false;
+    };
     const QString path = mountInVolumesFolder(exfat, "BLEVENTS");
-    ASSERT_TRUE(waitUntil([&] { return mounted.count() > 0; }));
-    EXPECT_EQ(mounted.takeFirst().at(0).toString(), path);
+    EXPECT_TRUE(waitUntil([&] { return named(mounted, path); })) << "no mount event for " << path.toStdString();
 
     const QString name = exfat->kernelName();
     exfat->detach();
-    ASSERT_TRUE(waitUntil([&] { return unmounted.count() > 0; }));
-    EXPECT_EQ(unmounted.takeFirst().at(0).toString(), path);
-    ASSERT_TRUE(waitUntil([&] {
-        for (const auto& arguments : gone)
-            if (arguments.at(0).toString() == name)
-                return true;
-        return false;
-    })) << "no disk-disappeared event for " << name.toStdString();
+    EXPECT_TRUE(waitUntil([&] { return named(unmounted, path); })) << "no unmount event for " << path.toStdString();
+    EXPECT_TRUE(waitUntil([&] { return named(gone, name); })) << "no disk-disappeared event for " << name.toStdString();
+}
+
+TEST_F(MonitorRealDevicesTest, AMountAtAnotherPathBetweenTwoReadsIsStillSeen)
+{
+    SKIP_WITHOUT_REAL_DEVICES();
+    LoopVolume* exfat = makeVolume(LoopVolume::Kind::exfat, "BLMOVE");
+    ASSERT_TRUE(exfat);
+    monitor = std::make_unique<DiskMonitorService>();
+    const QString first = mountInVolumesFolder(exfat, "BLMOVEA");
+    ASSERT_TRUE(waitUntil([&] { return listedAt(first) != nullptr; }));
+
+    // Unmounted and mounted elsewhere before the event loop runs: the kernel tends to give
+    // the new mount the id the old one had.
+    exfat->unmountAll();
+    const QString second = mountInVolumesFolder(exfat, "BLMOVEB");
+
+    EXPECT_TRUE(waitUntil([&] { return listedAt(second) && !listedAt(first); }));
 }
 
 } // namespace
