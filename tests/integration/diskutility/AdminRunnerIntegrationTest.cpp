@@ -102,6 +102,7 @@ public:
     // Root's own folder: what the privileged commands write for the test to read.
     QString out() const { return m_root.filePath(QStringLiteral("out")); }
     QString logPath() const { return home() + QStringLiteral("/brindleaf-osascript.log"); }
+    QString runtimeDir() const { return home() + QStringLiteral("/runtime"); }
     uid_t uid() const { return m_uid; }
 
     // Runs this test program again as the user, in the role of the application: each
@@ -114,6 +115,8 @@ public:
             .program = kEnv,
             .arguments = {QStringLiteral("-i"),
                           QStringLiteral("HOME=") + home(),
+                          // Qt would otherwise make a runtime folder for the user in /tmp.
+                          QStringLiteral("XDG_RUNTIME_DIR=") + runtimeDir(),
                           QStringLiteral("PATH=/usr/sbin:/usr/bin:/sbin:/bin"),
                           QStringLiteral("QT_QPA_PLATFORM=offscreen"),
                           QLatin1String(admin_runner_child::kModeVariable) + QStringLiteral("=1"),
@@ -171,11 +174,13 @@ private:
         if (uid.exitStatus != 0 || gid.exitStatus != 0 || m_uid == 0)
             return fail(QStringLiteral("id: ") + uid.output + gid.output);
 
-        if (!QDir().mkpath(home()) || !QDir().mkpath(out()))
+        if (!QDir().mkpath(runtimeDir()) || !QDir().mkpath(out()))
             return fail(QStringLiteral("cannot make the test folders"));
-        if (::chown(QFile::encodeName(home()).constData(), m_uid, m_gid) != 0)
-            return fail(QStringLiteral("cannot hand the home folder to the user"));
-        ::chmod(QFile::encodeName(home()).constData(), 0700);
+        for (const QString& folder : {home(), runtimeDir()}) {
+            if (::chown(QFile::encodeName(folder).constData(), m_uid, m_gid) != 0)
+                return fail(QStringLiteral("cannot hand the home folder to the user"));
+            ::chmod(QFile::encodeName(folder).constData(), 0700);
+        }
 
         // Our own program, copied where the user can run it whatever the build folder's rights.
         m_program = m_root.filePath(QStringLiteral("brindleaf-admin-child"));
