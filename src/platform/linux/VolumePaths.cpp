@@ -1,16 +1,13 @@
 #include "platform/VolumePaths.h"
 
-#include <pwd.h>
-#include <unistd.h>
+#include "platform/linux/InvokingUser.h"
 
 namespace platform {
 
+// The same folder the NTFS engine mounts in: the invoking user's, also under sudo.
 QString volumesFolder()
 {
-    const uid_t uid = getuid();
-    if (const passwd* entry = getpwuid(uid); entry && entry->pw_name)
-        return QStringLiteral("/media/") + QString::fromLocal8Bit(entry->pw_name);
-    return QStringLiteral("/media/") + QString::number(uid);
+    return volumesFolderFor(invokingUser());
 }
 
 QString temporaryMountRoot()
