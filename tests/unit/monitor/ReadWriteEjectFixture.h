@@ -125,6 +125,10 @@ protected:
         platform::FullDiskAccessGate::install(nullptr);
     }
 
+    // A scan waits long for the fake volumes' answers: on a busy machine a short wait would
+    // list a volume from the mount table alone, read-only, and the test would see that.
+    DiskMonitorService& startMonitor() { return MonitorFixture::startMonitor(std::chrono::seconds(30)); }
+
     // ---- the commands ----------------------------------------------------------------
 
     // Every command succeeds unless a test made it fail; the open-files lister prints
@@ -249,6 +253,16 @@ protected:
     {
         QCoro::waitFor(std::move(task));
         settle();
+    }
+
+    // The listed record at the path, as a surface would hand it to an operation.
+    DiskVolume recordAt(const QString& path) const
+    {
+        for (const auto& volume : monitor->volumes())
+            if (volume.mountPoint == path)
+                return volume;
+        ADD_FAILURE() << "nothing listed at " << path.toStdString();
+        return DiskVolume({.id = QStringLiteral("missing")});
     }
 
     std::optional<DiskVolume> listed(const QString& id) const
