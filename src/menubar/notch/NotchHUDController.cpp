@@ -20,10 +20,15 @@ namespace {
 // a widget must not outlive the application object in a static destructor.
 NotchHUDController* s_instance = nullptr;
 
-std::shared_ptr<HUDScheduler>& schedulerForNextInstance()
+struct NextInstance {
+    std::shared_ptr<HUDScheduler> scheduler;
+    NotchHUDController::MonitorCallRunner runner;
+};
+
+NextInstance& nextInstance()
 {
-    static std::shared_ptr<HUDScheduler> scheduler;
-    return scheduler;
+    static NextInstance next;
+    return next;
 }
 
 std::chrono::milliseconds milliseconds(double seconds)
@@ -55,26 +60,34 @@ QCoro::Task<> runMonitorCall(QPointer<DiskMonitorService> monitor, NotchActionPl
     }
 }
 
+void startMonitorCall(QPointer<DiskMonitorService> monitor, const NotchActionPlan::Call& call)
+{
+    // The task runs on by itself; nobody waits for it.
+    runMonitorCall(std::move(monitor), call);
+}
+
 } // namespace
 
 NotchHUDController& NotchHUDController::shared()
 {
     if (!s_instance) {
-        auto scheduler = schedulerForNextInstance();
-        s_instance = new NotchHUDController(scheduler ? std::move(scheduler) : HUDScheduler::system());
+        const NextInstance& next = nextInstance();
+        s_instance = new NotchHUDController(next.scheduler ? next.scheduler : HUDScheduler::system(),
+                                            next.runner ? next.runner : MonitorCallRunner(startMonitorCall));
     }
     return *s_instance;
 }
 
-void NotchHUDController::resetSharedForTesting(std::shared_ptr<HUDScheduler> scheduler)
+void NotchHUDController::resetSharedForTesting(std::shared_ptr<HUDScheduler> scheduler, MonitorCallRunner runner)
 {
     delete s_instance;
     s_instance = nullptr;
-    schedulerForNextInstance() = std::move(scheduler);
+    nextInstance() = {std::move(scheduler), std::move(runner)};
 }
 
-NotchHUDController::NotchHUDController(std::shared_ptr<HUDScheduler> scheduler)
+NotchHUDController::NotchHUDController(std::shared_ptr<HUDScheduler> scheduler, MonitorCallRunner runner)
     : m_scheduler(std::move(scheduler))
+    , m_runMonitorCall(std::move(runner))
 {
 }
 
@@ -269,5 +282,5 @@ void NotchHUDController::handleAction(const HUDAction& action)
     }
     if (plan.activatesApplication)
         platform::Workspace::shared()->activateApplication();
-    runMonitorCall(monitor, plan.call);
+    m_runMonitorCall(monitor, plan.call);
 }

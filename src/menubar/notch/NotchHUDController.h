@@ -3,6 +3,7 @@
 #include "core/model/DiskVolume.h"
 #include "menubar/notch/HUDAction.h"
 #include "menubar/notch/HUDScheduler.h"
+#include "menubar/notch/NotchActionPlan.h"
 #include "menubar/notch/NotchHUDContent.h"
 
 #include <QList>
@@ -33,10 +34,15 @@ class NotchHUDController final : public QObject {
 public:
     using HUDAction = ::HUDAction;
 
+    // Starts the monitor operation behind a card button and returns at once.
+    using MonitorCallRunner = std::function<void(QPointer<DiskMonitorService>, const NotchActionPlan::Call&)>;
+
     static NotchHUDController& shared();
     // Drops the shared instance (and its panel) so the next shared() starts afresh, on the
-    // given scheduler (Qt's timers when none). Only for tests.
-    static void resetSharedForTesting(std::shared_ptr<HUDScheduler> scheduler = nullptr);
+    // given scheduler (Qt's timers when none) and, when given, with a recorder in place of
+    // the monitor operations. Only for tests.
+    static void resetSharedForTesting(std::shared_ptr<HUDScheduler> scheduler = nullptr,
+                                      MonitorCallRunner runner = nullptr);
 
     ~NotchHUDController() override;
 
@@ -90,7 +96,7 @@ Q_SIGNALS:
     void isPresentedChanged();
 
 private:
-    explicit NotchHUDController(std::shared_ptr<HUDScheduler> scheduler);
+    NotchHUDController(std::shared_ptr<HUDScheduler> scheduler, MonitorCallRunner runner);
 
     void setContent(std::optional<NotchHUDContent> content);
     void setIsPresented(bool presented);
@@ -106,4 +112,5 @@ private:
     bool m_isHovering = false;
     QPointer<DiskMonitorService> m_monitorRef;
     std::shared_ptr<HUDScheduler> m_scheduler;
+    MonitorCallRunner m_runMonitorCall;
 };

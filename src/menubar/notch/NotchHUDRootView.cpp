@@ -27,7 +27,6 @@ NotchHUDRootView::NotchHUDRootView(NotchHUDController& controller, AppSettings& 
                                    std::function<void(const HUDAction&)> onAction, bool translucent, QWidget* parent)
     : QWidget(parent)
     , m_controller(&controller)
-    , m_settings(settings)
     , m_onAction(std::move(onAction))
     , m_translucent(translucent)
     , m_card(new NotchCardWidget(translucent, this))
@@ -51,9 +50,19 @@ NotchHUDRootView::NotchHUDRootView(NotchHUDController& controller, AppSettings& 
 
     connect(&controller, &NotchHUDController::contentChanged, this, &NotchHUDRootView::rebuild);
     connect(&controller, &NotchHUDController::isPresentedChanged, this, &NotchHUDRootView::presentationChanged);
-    connect(&settings, &AppSettings::languageChanged, this, &NotchHUDRootView::rebuild);
+    followSettings(settings);
     rebuild();
     setCardOpacity(controller.isPresented() ? 1 : 0);
+}
+
+void NotchHUDRootView::followSettings(AppSettings& settings)
+{
+    if (m_settings == &settings)
+        return;
+    if (m_settings)
+        disconnect(m_settings, nullptr, this, nullptr);
+    m_settings = &settings;
+    connect(&settings, &AppSettings::languageChanged, this, &NotchHUDRootView::rebuild);
 }
 
 void NotchHUDRootView::rebuild()
@@ -70,7 +79,8 @@ void NotchHUDRootView::rebuild()
     const std::optional<double> inset =
         screen ? std::optional<double>(platform::PanelSurface::shared()->topSafeAreaInset(screen)) : std::nullopt;
 
-    m_card->setModel(notchCardModel(*m_controller->content(), m_settings.language()), notchTopPadding(inset),
+    followSettings(AppSettings::shared());
+    m_card->setModel(notchCardModel(*m_controller->content(), m_settings->language()), notchTopPadding(inset),
                      m_onAction);
     m_card->move((width() - m_card->width()) / 2, 0);
     m_card->show();

@@ -41,11 +41,13 @@ protected:
 
 private:
     void rebuild();
+    void followSettings(AppSettings& settings);
     void presentationChanged();
     void setCardOpacity(double opacity);
 
     QPointer<NotchHUDController> m_controller;
-    AppSettings& m_settings;
+    // The shared settings object it last drew with; followed when tests replace it.
+    QPointer<AppSettings> m_settings;
     std::function<void(const HUDAction&)> m_onAction;
     bool m_translucent;
     NotchCardWidget* m_card;

@@ -78,3 +78,20 @@ TEST_F(NotchPanelInteractionTest, ThePanelFloatsWithoutTakingFocus)
     EXPECT_TRUE(panel.testAttribute(Qt::WA_ShowWithoutActivating));
     EXPECT_EQ(panel.focusPolicy(), Qt::NoFocus);
 }
+
+// The panel lives as long as the process, the settings object of a test does not: a card
+// drawn after the settings were read afresh follows the new object.
+TEST_F(NotchPanelInteractionTest, ThePanelFollowsASettingsObjectReadAfresh)
+{
+    hud().showVolumeMounted(notchVolume(QStringLiteral("STICK")), nullptr);
+    presentedPanel();
+
+    installPlatform({{QStringLiteral("bf.language"), QStringLiteral("zh-Hant")}});
+    hud().showVolumeMounted(notchVolume(QStringLiteral("OTHER")), nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_NE(labelWithText(card(*hud().panel()), QStringLiteral("· 偵測到 2 個外接磁區")), nullptr);
+
+    AppSettings::shared().setLanguage(AppLanguage::english);
+    QCoreApplication::processEvents();
+    EXPECT_NE(labelWithText(card(*hud().panel()), QStringLiteral("· 2 External Volumes Connected")), nullptr);
+}

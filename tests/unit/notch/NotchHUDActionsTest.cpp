@@ -13,10 +13,10 @@
 #include "platform/fake/RecordingWorkspace.h"
 
 #include <QCoreApplication>
-#include <QThread>
 
 // The card's buttons reaching the controller, with a disk monitor over an empty fake
-// platform behind it: nothing real is mounted, run or opened.
+// platform behind it and a recorder in place of its operations: nothing real is mounted,
+// run or opened.
 class NotchHUDActionsTest : public PlatformFixture {
 protected:
     void SetUp() override
@@ -30,7 +30,11 @@ protected:
         platform::MountTable::install(std::make_shared<platform::FakeMountTable>());
         platform::ProcessRunner::install(std::make_shared<platform::RecordingProcessRunner>());
         scheduler = std::make_shared<ManualHUDScheduler>();
-        NotchHUDController::resetSharedForTesting(scheduler);
+        NotchHUDController::resetSharedForTesting(
+            scheduler, [this](QPointer<DiskMonitorService> target, const NotchActionPlan::Call& call) {
+                EXPECT_EQ(target, monitor.get());
+                calls.append(call);
+            });
         QObject::connect(&hud(), &NotchHUDController::contentChanged, [this] {
             if (hud().content())
                 shownContents.append(*hud().content());
@@ -40,11 +44,6 @@ protected:
     void TearDown() override
     {
         NotchHUDController::resetSharedForTesting();
-        // Let operations the buttons started come back before their monitor goes.
-        for (int i = 0; i < 20; ++i) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            QThread::msleep(1);
-        }
         monitor.reset();
         platform::PanelSurface::install(nullptr);
         platform::Workspace::install(nullptr);
@@ -84,6 +83,7 @@ protected:
     std::shared_ptr<ManualHUDScheduler> scheduler;
     std::unique_ptr<DiskMonitorService> monitor;
     QList<NotchHUDContent> shownContents;
+    QList<NotchActionPlan::Call> calls;
 };
 
 TEST_F(NotchHUDActionsTest, WithoutAMonitorTheButtonsDoNothing)
@@ -100,6 +100,7 @@ TEST_F(NotchHUDActionsTest, WithoutAMonitorTheButtonsDoNothing)
     EXPECT_TRUE(hud().isPresented()) << "the card stays until its timer or the close button";
     EXPECT_TRUE(workspace->openedFolders.isEmpty());
     EXPECT_EQ(workspace->activations, 0);
+    EXPECT_TRUE(calls.isEmpty());
 
     // A handler that outlives its controller is harmless.
     NotchHUDController::resetSharedForTesting(scheduler);
@@ -123,36 +124,41 @@ TEST_F(NotchHUDActionsTest, TheFinderButtonOpensTheMountPointAndClosesTheCard)
     EXPECT_FALSE(hud().isPresented());
     EXPECT_TRUE(progressCards().isEmpty());
     EXPECT_EQ(workspace->activations, 0);
+    EXPECT_TRUE(calls.isEmpty()) << "opening a folder is no monitor operation";
 }
 
-TEST_F(NotchHUDActionsTest, AButtonShowsItsProgressCardAndBringsTheAppForwardWhenItAsksForAPassword)
+TEST_F(NotchHUDActionsTest, AButtonShowsItsProgressCardThenStartsItsOperation)
 {
     const DiskVolume stick = notchVolume(QStringLiteral("STICK"));
+    const DiskVolume other = notchVolume(QStringLiteral("OTHER"));
     const HUDAction actions[] = {
-        {HUDAction::EnableReadWrite{stick}},
-        {HUDAction::RepairDirty{stick}},
-        {HUDAction::ConfirmEjectAll{.clean = false}},
+        {HUDAction::EnableReadWrite{stick}},        {HUDAction::EnableAllReadWrite{{stick, other}}},
+        {HUDAction::RepairDirty{stick}},            {HUDAction::CleanEject{stick}},
+        {HUDAction::ConfirmEjectAll{.clean = true}}, {HUDAction::EjectAll{}},
     };
     startMonitor();
+    AppSettings::shared().setLanguage(AppLanguage::zhHant);
+    AppSettings::shared().setAutoCleanGhostOnEject(false);
     for (const HUDAction& action : actions) {
-        const NotchActionPlan plan = notchActionPlan(action, AppLanguage::english, true);
+        const NotchActionPlan plan = notchActionPlan(action, AppLanguage::zhHant, false);
         SCOPED_TRACE(plan.progress->eventLabel.toStdString());
         showCard(monitor.get());
         workspace->activations = 0;
+        calls.clear();
 
         hud().actionHandler()(action);
 
-        // The progress card comes first, whatever the monitor shows after it.
-        ASSERT_FALSE(shownContents.isEmpty());
-        const auto* progress = shownContents.first().as<NotchHUDContent::Progress>();
-        ASSERT_NE(progress, nullptr);
-        EXPECT_EQ(progress->eventLabel, plan.progress->eventLabel);
-        EXPECT_EQ(progress->title, plan.progress->title);
-        EXPECT_EQ(progress->subtitle, plan.progress->subtitle);
+        ASSERT_EQ(progressCards().size(), 1);
+        const auto progress = progressCards().first();
+        EXPECT_EQ(progress.eventLabel, plan.progress->eventLabel);
+        EXPECT_EQ(progress.title, plan.progress->title);
+        EXPECT_EQ(progress.subtitle, plan.progress->subtitle);
         EXPECT_EQ(workspace->activations, plan.activatesApplication ? 1 : 0);
-        scheduler->runPending();
-        for (int i = 0; i < 10; ++i)
-            QCoreApplication::processEvents();
+        EXPECT_EQ(calls, QList<NotchActionPlan::Call>{plan.call});
+
+        // The progress card has no countdown.
+        scheduler->advance(std::chrono::minutes(10));
+        EXPECT_TRUE(hud().isPresented());
     }
 }
 
@@ -161,9 +167,13 @@ TEST_F(NotchHUDActionsTest, WithTheNotchPromptOffAButtonStillRunsButShowsNoProgr
     showCard(startMonitor());
     AppSettings::shared().setNotchMountPromptMode(NotchMountPromptMode::off);
 
-    hud().actionHandler()(HUDAction{HUDAction::EnableReadWrite{notchVolume(QStringLiteral("STICK"))}});
+    const DiskVolume stick = notchVolume(QStringLiteral("STICK"));
+    hud().actionHandler()(HUDAction{HUDAction::EnableReadWrite{stick}});
+    hud().actionHandler()(HUDAction{HUDAction::EjectAll{}});
     scheduler->runPending();
 
     EXPECT_TRUE(progressCards().isEmpty());
     EXPECT_EQ(workspace->activations, 1);
+    EXPECT_EQ(calls, (QList<NotchActionPlan::Call>{NotchActionPlan::ToggleReadWrite{{stick}},
+                                                   NotchActionPlan::EjectAll{std::nullopt}}));
 }
