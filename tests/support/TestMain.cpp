@@ -1,6 +1,28 @@
+#include "platform/fake/InMemoryKeychain.h"
+#include "platform/fake/ScriptedBiometricAuthenticator.h"
+#include "platform/fake/ScriptedFolderPicker.h"
+#include "platform/fake/ScriptedModalAlert.h"
+#include "platform/fake/ScriptedPasswordPrompt.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
+
+namespace {
+
+// Nothing in a test may wait for a person: the password alert cancels, no fingerprint
+// reader answers, modal alerts take their default and the folder chooser is dismissed,
+// unless a test scripts them itself. The user's real keychain is never touched.
+void installNonInteractiveDesktop()
+{
+    platform::PasswordPrompt::install(std::make_shared<platform::ScriptedPasswordPrompt>());
+    platform::BiometricAuthenticator::install(std::make_shared<platform::ScriptedBiometricAuthenticator>(false, false));
+    platform::ModalAlert::install(std::make_shared<platform::ScriptedModalAlert>());
+    platform::FolderPicker::install(std::make_shared<platform::ScriptedFolderPicker>());
+    platform::Keychain::install(std::make_shared<platform::InMemoryKeychain>());
+}
+
+} // namespace
 
 // One GUI application object for every test program: coroutines need its event loop and
 // the password alert and panels need a widget application. Tests draw offscreen unless a
@@ -11,5 +33,6 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    installNonInteractiveDesktop();
     return RUN_ALL_TESTS();
 }
