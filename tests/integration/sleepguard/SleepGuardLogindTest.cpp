@@ -1,5 +1,7 @@
 #include "MockLogind.h"
 
+#include "core/monitor/DiskMonitorService.h"
+#include "platform/VolumePaths.h"
 #include "platform/PowerEvents.h"
 #include "platform/ProcessRunner.h"
 #include "platform/ToolTable.h"
@@ -9,6 +11,7 @@
 #include "support/PlatformFixture.h"
 #include "support/RecordingSleepGuardMonitor.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QTest>
@@ -33,8 +36,8 @@ DiskVolume externalDrive(const QString& bsdName, const QString& mountPoint)
     } while (false)
 
 // The guard on logind's real protocol: a private bus with python3-dbusmock's logind standing
-// in for the system bus. The monitor side records the requests (the monitor's own eject
-// pipeline is tested with it).
+// in for the system bus. The first tests record what the guard asks of the monitor; the
+// last one runs the real monitor.
 class SleepGuardLogindTest : public PlatformFixture {
 protected:
     void TearDown() override
@@ -155,4 +158,73 @@ TEST_F(SleepGuardLogindTest, RealVolumeEjectedAtSleepIsMountedAgainByTheDiskUtil
     ASSERT_TRUE(QTest::qWaitFor([&] { return !wakeReports.isEmpty(); }, 40000));
     cleanup.mountedByWake = loop->currentMountPoints();
     EXPECT_EQ(cleanup.mountedByWake.size(), 1) << "the wake mounts the drive again";
+}
+
+// The whole road with the real monitor: its eject takes the drive off the system (a loop
+// device is detached as a drive would be powered off); the image is attached again at the
+// same node while the machine "sleeps", as a drive reappears at wake, and the guard mounts
+// it with the disk utility and the rescan lists it again.
+TEST_F(SleepGuardLogindTest, RealMonitorEjectsAtSleepAndTheDriveIsBackAfterWake)
+{
+    SKIP_WITHOUT_REAL_DEVICES();
+    SKIP_WITHOUT_MOCK_LOGIND();
+    const QString diskutil = platform::ToolTable::shared()->diskutil;
+    if (!QFileInfo(diskutil).isExecutable())
+        GTEST_SKIP() << "brindleaf-diskutil is not built at " << diskutil.toStdString();
+    ASSERT_NO_FATAL_FAILURE(startLogind());
+
+    QString error;
+    auto loop = LoopVolume::create(LoopVolume::Kind::exfat, QStringLiteral("SGREAL"), 16, &error);
+    ASSERT_TRUE(loop) << error.toStdString();
+    const QString node = loop->devicePath();
+    const bool createdVolumesFolder = !QFileInfo::exists(platform::volumesFolder());
+    const QString mountPoint = platform::volumesFolder() + QStringLiteral("/SGREAL-")
+        + QString::number(QCoreApplication::applicationPid());
+    std::unique_ptr<DiskMonitorService> monitor;
+    struct Cleanup {
+        std::unique_ptr<DiskMonitorService>& monitor;
+        LoopVolume* volume;
+        QStringList folders;
+        bool removeVolumesFolder;
+        ~Cleanup()
+        {
+            SleepGuardService::resetSharedForTesting();
+            monitor.reset();
+            volume->unmountAll();
+            for (const QString& folder : folders)
+                QDir().rmdir(folder);
+            if (removeVolumesFolder)
+                QDir().rmdir(platform::volumesFolder());
+        }
+    } cleanup{monitor, loop.get(), {mountPoint}, createdVolumesFolder};
+    ASSERT_TRUE(loop->mount(mountPoint, false, &error)) << error.toStdString();
+
+    monitor = std::make_unique<DiskMonitorService>();
+    auto listed = [&]() -> std::optional<DiskVolume> {
+        for (const DiskVolume& volume : monitor->ejectableVolumes())
+            if (volume.bsdName == loop->kernelName() && volume.isMounted())
+                return volume;
+        return std::nullopt;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listed().has_value(); }, 10000));
+    auto& guard = SleepGuardService::shared();
+    guard.onSleepProtectionTriggered = [this](const QStringList& names) { sleepReports.append(names); };
+    guard.onWakeRemountTriggered = [this](const QStringList& names) { wakeReports.append(names); };
+    guard.startMonitoring(monitor.get());
+    ASSERT_TRUE(inhibitorsBecome({kOurInhibitor}));
+
+    ASSERT_TRUE(logind->emitPrepareForSleep(true));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sleepReports.isEmpty(); }, 30000));
+    EXPECT_EQ(sleepReports.first(), QStringList{loop->kernelName()});
+    EXPECT_TRUE(loop->currentMountPoints().isEmpty());
+    EXPECT_TRUE(inhibitorsBecome({}));
+
+    const ToolRun reattach = runTool(QStringLiteral("/usr/sbin/losetup"), {node, loop->imagePath()});
+    ASSERT_EQ(reattach.exitStatus, 0) << "the drive's node was taken meanwhile: " << reattach.output.toStdString();
+
+    ASSERT_TRUE(logind->emitPrepareForSleep(false));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !wakeReports.isEmpty(); }, 40000));
+    cleanup.folders += loop->currentMountPoints();
+    EXPECT_EQ(loop->currentMountPoints().size(), 1) << "the wake mounts the drive again";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return listed().has_value(); }, 10000)) << "and the monitor lists it";
 }
