@@ -14,15 +14,22 @@
 QThreadPool& userInitiatedPool();
 QThreadPool& utilityPool();
 
+// GCC 12 destroys some temporaries of a co_await expression twice. Keep every awaited
+// object a named local, here and at the call sites:
+//     auto work = [=] { ... };
+//     auto task = runDetached(std::move(work));
+//     auto result = co_await std::move(task);
 template <typename Function>
 auto runDetached(QThreadPool& pool, Function function)
     -> QCoro::Task<std::invoke_result_t<Function>>
 {
-    co_return co_await QtConcurrent::run(&pool, std::move(function));
+    auto future = QtConcurrent::run(&pool, std::move(function));
+    co_return co_await future;
 }
 
 template <typename Function>
 auto runDetached(Function function) -> QCoro::Task<std::invoke_result_t<Function>>
 {
-    co_return co_await QtConcurrent::run(&userInitiatedPool(), std::move(function));
+    auto future = QtConcurrent::run(&userInitiatedPool(), std::move(function));
+    co_return co_await future;
 }

@@ -31,7 +31,8 @@ QCoro::Task<> forceUnmountStaleMount(QString mountPath)
             QDir().rmdir(mountPath);
         return result.succeeded();
     };
-    co_await runDetached(std::move(work));
+    auto cleaning = runDetached(std::move(work));
+    co_await std::move(cleaning);
 }
 
 } // namespace

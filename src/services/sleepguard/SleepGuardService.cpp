@@ -217,5 +217,6 @@ QCoro::Task<> SleepGuardService::runDiskutilMount(QString bsdName)
     };
     // A named function object: g++ 12 destroys a temporary one passed inside a co_await
     // expression twice.
-    co_await runDetached(std::move(mount));
+    auto mounting = runDetached(std::move(mount));
+    co_await std::move(mounting);
 }
