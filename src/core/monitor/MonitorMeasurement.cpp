@@ -4,6 +4,7 @@
 #include "services/ghost/GhostCleanerService.h"
 #include "services/spotlight/SpotlightControlService.h"
 
+#include <QMetaObject>
 #include <QPointer>
 
 namespace {
@@ -64,7 +65,11 @@ void DiskMonitorService::startBackgroundMeasurement()
         return;
     }
     m_isMeasuring = true;
-    runMeasurement(this, std::move(targets));
+    // Started on the next turn of the event loop: a walk that finishes at once must not
+    // change the records before the scan that asked for it has returned.
+    QMetaObject::invokeMethod(
+        this, [this, targets = std::move(targets)]() mutable { runMeasurement(this, std::move(targets)); },
+        Qt::QueuedConnection);
 }
 
 QCoro::Task<> DiskMonitorService::runMeasurement(QPointer<DiskMonitorService> self, QList<MeasurementTarget> targets)
@@ -73,7 +78,8 @@ QCoro::Task<> DiskMonitorService::runMeasurement(QPointer<DiskMonitorService> se
         // The work is named before the co_await: GCC 12 destroys a capturing lambda written
         // inside a co_await expression twice.
         auto work = [targets] { return measure(targets); };
-        const auto results = co_await runDetached(utilityPool(), std::move(work));
+        auto measuring = runDetached(utilityPool(), std::move(work));
+        const auto results = co_await std::move(measuring);
         if (!self)
             co_return;
         for (const auto& result : results) {
