@@ -172,11 +172,11 @@ void NotchHUDController::showEjectConfirm(const QList<DiskVolume>& volumes, qint
 void NotchHUDController::presentPanel(std::optional<double> autoDismissAfter)
 {
     QPointer<NotchHUDController> self(this);
+    ++m_pendingPresentations;
     m_scheduler->schedule(std::chrono::milliseconds(0), [self, autoDismissAfter] {
         if (!self)
             return;
-        // A fade-out that ended in between has already taken the content away; showing the
-        // panel now would put an empty, never-closing window on top of the screen.
+        --self->m_pendingPresentations;
         if (!self->m_content)
             return;
         self->ensurePanel();
@@ -235,10 +235,13 @@ void NotchHUDController::dismiss()
 {
     cancelDismiss();
     setIsPresented(false);
-    // Not cancellable on purpose: it decides only by whether a card came back meanwhile.
+    // Not cancellable on purpose: it decides only by whether a card came back meanwhile. A
+    // card whose presentation is still queued has come back too: when the event loop was
+    // busy, this can run after a show and before its presentation, and must then neither
+    // take the new content away nor hide the panel under it.
     QPointer<NotchHUDController> self(this);
     m_scheduler->schedule(milliseconds(fadeOutDuration), [self] {
-        if (!self || self->m_isPresented)
+        if (!self || self->m_isPresented || self->m_pendingPresentations > 0)
             return;
         if (self->m_panel)
             self->m_panel->orderOut();

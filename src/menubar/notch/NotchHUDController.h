@@ -110,6 +110,8 @@ private:
     NotchPanelWindow* m_panel = nullptr;
     std::shared_ptr<HUDScheduler::Pending> m_dismissTask;
     bool m_isHovering = false;
+    // Presentations queued for the next turn of the event loop and not yet run.
+    int m_pendingPresentations = 0;
     QPointer<DiskMonitorService> m_monitorRef;
     std::shared_ptr<HUDScheduler> m_scheduler;
     MonitorCallRunner m_runMonitorCall;

@@ -161,6 +161,22 @@ TEST_F(NotchHUDControllerTest, ACardArrivingDuringTheFadeKeepsThePanel)
     EXPECT_EQ(names(hud()), QStringList{QStringLiteral("NEW")});
 }
 
+TEST_F(NotchHUDControllerTest, ACardShownJustBeforeAnOverdueFadeStays)
+{
+    hud().showVolumeMounted(notchVolume(QStringLiteral("OLD")), nullptr);
+    scheduler->runPending();
+    // A busy event loop: an event handled at the moment the fade falls due announces a
+    // volume before the fade itself gets to run.
+    scheduler->schedule(300ms, [this] { hud().showVolumeMounted(notchVolume(QStringLiteral("NEW")), nullptr); });
+    hud().dismiss();
+    scheduler->advance(300ms);
+
+    EXPECT_EQ(names(hud()), QStringList{QStringLiteral("NEW")});
+    EXPECT_TRUE(hud().isPresented());
+    EXPECT_TRUE(hud().panel()->isVisible());
+    expectClosesAfter(5.0);
+}
+
 TEST_F(NotchHUDControllerTest, VolumesJoinTheCardOnScreenInArrivalOrder)
 {
     hud().showVolumeMounted(notchVolume(QStringLiteral("A")), nullptr);
