@@ -259,6 +259,10 @@ private:
     QList<DiskVolume> m_demoVolumes;
     QHash<QString, QString> m_customNTFSBSDByMountPath;
     QSet<QString> m_autoMountingFingerprints;
+    // Read/write mounting: the trusted keys the user switched to read-only in this run. The
+    // system's mount after that switch must not bring the automatic read/write mount back;
+    // a key leaves when the user mounts that volume read/write again.
+    QSet<QString> m_userReadOnlyFingerprints;
     std::shared_ptr<platform::VolumeEvents> m_volumeEvents;
     quint64 m_watchdogGeneration = 0;
     bool m_isMeasuring = false;

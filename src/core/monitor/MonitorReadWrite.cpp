@@ -103,6 +103,10 @@ QCoro::Task<> DiskMonitorService::toggleReadWriteMode(DiskVolume volume)
     setIsBusyVolumeID(id);
 
     if (volume.mountState == VolumeMountState::mountedReadWrite) {
+        // Held before the switch starts: the system's read-only mount announces itself while
+        // the switch may still be running, and it must not be mounted read/write again.
+        const QString key = volumeFingerprint(volume);
+        m_userReadOnlyFingerprints.insert(key);
         auto switchBack = NTFSDriverService::shared().mountReadOnly(volume);
         const auto result = co_await std::move(switchBack);
         if (!self)
@@ -111,6 +115,7 @@ QCoro::Task<> DiskMonitorService::toggleReadWriteMode(DiskVolume volume)
             updateVolume(id, [](DiskVolume& stored) { stored.mountState = VolumeMountState::mountedReadOnly; });
             showToast(texts().switchedToReadOnlyToast(volume.name));
         } else {
+            m_userReadOnlyFingerprints.remove(key);
             // The list stays as it is; the user still learns that the switch did not happen.
             showToast(texts().readOnlySwitchFailedToast(volume.name, result.error().localizedDescription()));
         }
@@ -124,6 +129,7 @@ QCoro::Task<> DiskMonitorService::toggleReadWriteMode(DiskVolume volume)
         co_return;
     if (result) {
         const QString mountPath = result.value();
+        m_userReadOnlyFingerprints.remove(volumeFingerprint(volume));
         applyUserReadWriteMount(*this, volume, mountPath);
         showToast(texts().readWriteEnabledToast(volume.name));
         if (const auto listed = listedVolume(*this, id))
@@ -150,6 +156,7 @@ QCoro::Task<> DiskMonitorService::repairDirtyVolume(DiskVolume volume)
     if (!self)
         co_return;
     if (result) {
+        m_userReadOnlyFingerprints.remove(volumeFingerprint(volume));
         applyUserReadWriteMount(*this, volume, result.value());
         showToast(texts().repairedToast(volume.name));
         if (const auto listed = listedVolume(*this, id))
@@ -217,12 +224,16 @@ QCoro::Task<> DiskMonitorService::handleVolumeDidMount(std::optional<QUrl> url)
     auto& settings = AppSettings::shared();
 
     // Each test runs only when all before it held: the key is looked up, and Full Disk Access
-    // probed, only for a volume that could be mounted automatically at all.
+    // probed, only for a volume that could be mounted automatically at all. A volume the user
+    // switched to read-only counts as not trusted for the rest of the run.
     std::optional<QString> key;
+    const auto isTrusted = [&] {
+        key = volumeFingerprint(volume);
+        return settings.trustedAutoMountVolumeKeys().contains(*key) && !m_userReadOnlyFingerprints.contains(*key);
+    };
     const bool mountsAutomatically = volume.fileSystem == FileSystemFormat::ntfs
         && volume.mountState == VolumeMountState::mountedReadOnly && !volume.hasDirtyBit
-        && supportsPrivilegedDiskOperations && settings.autoMountNTFSReadWrite()
-        && settings.trustedAutoMountVolumeKeys().contains(*(key = volumeFingerprint(volume)))
+        && supportsPrivilegedDiskOperations && settings.autoMountNTFSReadWrite() && isTrusted()
         && PermissionService::shared().refreshFullDiskAccessStatus() && !m_autoMountingFingerprints.contains(*key);
 
     if (!mountsAutomatically) {

@@ -20,6 +20,13 @@ protected:
 
     void didMount(DiskMonitorService& m, const QString& path) { finish(m.handleVolumeDidMount(QUrl::fromLocalFile(path))); }
 
+    qsizetype rootCommands() const
+    {
+        const auto requests = runner->requests();
+        return std::count_if(requests.begin(), requests.end(),
+                             [this](const platform::ProcessRequest& r) { return r.program == tools->sudo; });
+    }
+
     bool busyMarkWasSet = false;
 };
 
@@ -165,4 +172,39 @@ TEST_F(ReadWriteAutoMountTest, EventsForNoListedExternalVolumeOnlyRescan)
     }
     EXPECT_TRUE(hudContents.isEmpty());
     EXPECT_EQ(rootScripts.loadRelaxed(), 0);
+}
+
+TEST_F(ReadWriteAutoMountTest, AVolumeTheUserSwitchedToReadOnlyStaysReadOnlyUntilSwitchedBack)
+{
+    setVolumes({ntfsDrive(true)});
+    auto& m = startMonitor();
+    ASSERT_EQ(win().mountState, VolumeMountState::mountedReadWrite);
+
+    // The switch mounts it read-only again, and the system announces that mount.
+    setOnCommand([this](const platform::ProcessRequest& r) {
+        if (r.arguments.contains(QStringLiteral("readOnly")))
+            setVolumes({ntfsDrive(false)});
+    });
+    finish(m.toggleReadWriteMode(win()));
+    ASSERT_EQ(win().mountState, VolumeMountState::mountedReadOnly);
+    hudContents.clear();
+    didMount(m, kPath);
+
+    EXPECT_EQ(rootCommands(), 0) << "the user's choice is not undone";
+    EXPECT_EQ(win().mountState, VolumeMountState::mountedReadOnly);
+    ASSERT_EQ(shown<Volumes>().size(), 1);
+    EXPECT_TRUE(shown<Volumes>().first().autoActivatedIDs.isEmpty());
+
+    // Switched to read/write by the user, the volume is trusted for automatic mounts again.
+    setOnCommand([this](const platform::ProcessRequest& r) {
+        if (r.program == tools->sudo)
+            mountTable->setStats(kPath, platform::FileSystemStats{.totalBytes = 1, .readOnly = false});
+    });
+    finish(m.toggleReadWriteMode(win()));
+    ASSERT_EQ(win().mountState, VolumeMountState::mountedReadWrite);
+    setVolumes({ntfsDrive(false)});
+    didMount(m, kPath);
+    EXPECT_EQ(rootCommands(), 2) << "the user's mount, then the automatic one";
+    EXPECT_EQ(win().mountState, VolumeMountState::mountedReadWrite);
+    EXPECT_EQ(shown<Volumes>().last().autoActivatedIDs, QSet<QString>{win().id()});
 }
