@@ -56,17 +56,9 @@ public:
     ~LoopVolumes()
     {
         const auto tools = platform::ToolTable::shared();
-        for (const QString& point : m_mounted) {
-            // The monitor's leftover-file measurement may still be walking the volume.
-            bool unmounted = false;
-            for (int attempt = 0; attempt < 20 && !unmounted; ++attempt) {
-                unmounted = run(tools->umount, {point});
-                if (!unmounted)
-                    QThread::msleep(100);
-            }
-            if (!unmounted)
+        for (const QString& point : QStringList(m_mounted))
+            if (!unmount(point))
                 run(tools->umount, {QStringLiteral("-l"), point});
-        }
         for (const QString& device : m_devices)
             run(tools->losetup, {QStringLiteral("-d"), device});
         for (const QString& point : m_createdFolders)
@@ -110,12 +102,18 @@ public:
         return true;
     }
 
+    // The monitor's leftover-file measurement may still be walking the volume: a busy
+    // unmount is tried again for a while.
     bool unmount(const QString& point)
     {
-        if (!run(platform::ToolTable::shared()->umount, {point}))
-            return false;
-        m_mounted.removeAll(point);
-        return true;
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            if (run(platform::ToolTable::shared()->umount, {point})) {
+                m_mounted.removeAll(point);
+                return true;
+            }
+            QThread::msleep(100);
+        }
+        return false;
     }
 
 private:
@@ -181,16 +179,24 @@ void measureEventLatency(LoopVolumes& loops, const QString& device)
             std::printf("latency: mount failed\n");
             return;
         }
+        // The moment the scan publishes the list with the new volume, not when the event
+        // loop gets back here (the mount may also bring up the notch panel's card).
         QElapsedTimer timer;
         timer.start();
-        while (!isListed(point) && timer.elapsed() < 5000)
+        qint64 listedAfter = -1;
+        const auto connection = QObject::connect(gMonitor, &DiskMonitorService::volumesChanged, [&] {
+            if (listedAfter < 0 && isListed(point))
+                listedAfter = timer.nsecsElapsed();
+        });
+        while (listedAfter < 0 && timer.elapsed() < 5000)
             QCoreApplication::processEvents(QEventLoop::AllEvents);
-        latencies.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
-        if (!isListed(point)) {
+        QObject::disconnect(connection);
+        if (listedAfter < 0) {
             std::printf("latency: volume not listed within 5 s\n");
             loops.unmount(point);
             return;
         }
+        latencies.push_back(static_cast<double>(listedAfter) / 1e6);
         loops.unmount(point);
         while (isListed(point) && timer.elapsed() < 10000)
             QCoreApplication::processEvents(QEventLoop::AllEvents);
