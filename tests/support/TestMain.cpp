@@ -1,3 +1,5 @@
+#include "platform/fake/FakeHotKeyGrabber.h"
+#include "platform/fake/FakePowerEvents.h"
 #include "platform/fake/InMemoryKeychain.h"
 #include "platform/fake/ScriptedBiometricAuthenticator.h"
 #include "platform/fake/ScriptedFolderPicker.h"
@@ -12,7 +14,8 @@ namespace {
 
 // Nothing in a test may wait for a person: the password alert cancels, no fingerprint
 // reader answers, modal alerts take their default and the folder chooser is dismissed,
-// unless a test scripts them itself. The user's real keychain is never touched.
+// unless a test scripts them itself. The user's real keychain is never touched, and a
+// monitor made by a test neither delays the machine's sleep nor grabs the user's keys.
 void installNonInteractiveDesktop()
 {
     platform::PasswordPrompt::install(std::make_shared<platform::ScriptedPasswordPrompt>());
@@ -20,6 +23,8 @@ void installNonInteractiveDesktop()
     platform::ModalAlert::install(std::make_shared<platform::ScriptedModalAlert>());
     platform::FolderPicker::install(std::make_shared<platform::ScriptedFolderPicker>());
     platform::Keychain::install(std::make_shared<platform::InMemoryKeychain>());
+    platform::PowerEvents::install(std::make_shared<platform::FakePowerEvents>());
+    platform::HotKeyGrabber::install(std::make_shared<platform::FakeHotKeyGrabber>());
 }
 
 } // namespace

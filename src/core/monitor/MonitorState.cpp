@@ -3,6 +3,8 @@
 #include "core/monitor/MonitorClock.h"
 #include "core/monitor/VolumeProbe.h"
 #include "platform/VolumeEvents.h"
+#include "services/hotkey/HotKeyService.h"
+#include "services/sleepguard/SleepGuardService.h"
 
 #include <algorithm>
 
@@ -21,9 +23,8 @@ DiskMonitorService::DiskMonitorService(Options options, QObject* parent)
     refreshPhysicalVolumes();
     connectVolumeEvents();
     startStaleFuseWatchdog();
-    // The sleep guard and the global hot key are started here, after the watchdog, once
-    // they exist: SleepGuardService::shared().startMonitoring(this), then
-    // HotKeyService::shared().registerMonitor(this).
+    SleepGuardService::shared().startMonitoring(this);
+    HotKeyService::shared().registerMonitor(this);
 }
 
 DiskMonitorService::~DiskMonitorService() = default;
