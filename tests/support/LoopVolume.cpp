@@ -132,10 +132,24 @@ bool LoopVolume::attach(QString* error)
     return true;
 }
 
+bool LoopVolume::stillOwnsDevice() const
+{
+    // The code under test may eject our device, and another test may get the same number
+    // right after: only the device still backed by our image is ours to unmount or detach.
+    const auto backing = runTool(QStringLiteral("/usr/sbin/losetup"),
+                                 {QStringLiteral("--noheadings"), QStringLiteral("--output"),
+                                  QStringLiteral("BACK-FILE"), m_devicePath});
+    return backing.exitStatus == 0 && backing.output.trimmed() == m_imagePath;
+}
+
 void LoopVolume::detach()
 {
     if (!isAttached())
         return;
+    if (!stillOwnsDevice()) {
+        m_devicePath.clear();
+        return;
+    }
     unmountAll();
     for (int attempt = 0; attempt < 20; ++attempt) {
         if (runTool(QStringLiteral("/usr/sbin/losetup"), {QStringLiteral("-d"), m_devicePath}).exitStatus == 0)

@@ -46,6 +46,7 @@ public:
 
 private:
     LoopVolume() = default;
+    bool stillOwnsDevice() const;
 
     Kind m_kind = Kind::exfat;
     QString m_imagePath;
