@@ -62,6 +62,15 @@ bool isFuseMountPath(const DiskMonitorService& monitor, const QString& mountPath
         || mountPath.startsWith(platform::temporaryMountRootPrefix());
 }
 
+eject_worker::UnmountRequest unmountRequestFor(const DiskMonitorService& monitor, const DiskVolume& volume,
+                                               const QString& mountPath)
+{
+    return {.isNetworkShare = volume.isNetworkShare,
+            .mountPath = mountPath,
+            .isFuseMount = isFuseMountPath(monitor, mountPath),
+            .bsdName = volume.bsdName};
+}
+
 } // namespace
 
 QCoro::Task<> DiskMonitorService::confirmAndEject(DiskVolume volume, bool cleanGhostFirst)
@@ -134,10 +143,7 @@ QCoro::Task<> DiskMonitorService::ejectVolume(DiskVolume volume, bool cleanGhost
     }
 
     const QString mountPath = *volume.mountPoint;
-    const eject_worker::UnmountRequest request{.isNetworkShare = volume.isNetworkShare,
-                                               .mountPath = mountPath,
-                                               .isFuseMount = isFuseMountPath(*this, mountPath),
-                                               .bsdName = volume.bsdName};
+    const auto request = unmountRequestFor(*this, volume, mountPath);
     auto unmount = runDetached([request] { return eject_worker::unmountVolume(request); });
     const auto outcome = co_await std::move(unmount);
     if (!self)
@@ -180,10 +186,7 @@ QCoro::Task<> DiskMonitorService::forceReleaseAndEject(DiskVolume volume)
         if (!self)
             co_return;
         if (!mountPath.isEmpty()) {
-            const eject_worker::UnmountRequest request{.isNetworkShare = volume.isNetworkShare,
-                                                       .mountPath = mountPath,
-                                                       .isFuseMount = isFuseMountPath(*this, mountPath),
-                                                       .bsdName = volume.bsdName};
+            const auto request = unmountRequestFor(*this, volume, mountPath);
             auto unmount = runDetached([request] { return eject_worker::unmountVolume(request); });
             const auto outcome = co_await std::move(unmount);
             if (!self)
