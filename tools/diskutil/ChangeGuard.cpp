@@ -40,6 +40,9 @@ bool isHeldOpen(quint64 deviceNumber)
 std::optional<QString> refusalToChange(const BlockDevice& device, const QString& action,
                                        const platform::BlockTopology& topology, const QStringList& holders)
 {
+    if (!topology.isComplete)
+        return QStringLiteral("refusing to %1 %2: the disks that carry the running system cannot all be found")
+            .arg(action, device.node);
     if (platform::isOnSystemDisk(topology, device.kernelName))
         return QStringLiteral("refusing to %1 %2: it is on a disk that carries the running system")
             .arg(action, device.node);

@@ -154,7 +154,8 @@ TEST(OperationsToolLockTest, TheDiskUtilityRefusesWhatTheSafetyTestRefusesAndDev
               "refusing to relabel /dev/sdf1: it is in use by dm-2");
     BlockTopology incomplete = topology;
     incomplete.isComplete = false;
-    EXPECT_NE(diskutil::refusalToChange(device("sdd1"), "erase", incomplete, {}), std::nullopt);
+    EXPECT_EQ(diskutil::refusalToChange(device("sdd1"), "erase", incomplete, {}),
+              "refusing to erase /dev/sdd1: the disks that carry the running system cannot all be found");
 }
 
 } // namespace
