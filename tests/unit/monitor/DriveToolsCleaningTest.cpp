@@ -86,6 +86,22 @@ TEST_F(DriveToolsCleaningTest, ARealVolumeReportsWhatTheCleanerActuallyRemoved)
     EXPECT_EQ(busyMarks, QStringList({"phys-sdd1-STICK", "<none>"}));
 }
 
+TEST_F(DriveToolsCleaningTest, AVolumeThatLostItsMountPointIsMarkedBusyBrieflyAndNothingIsClaimed)
+{
+    setVolumes({stickAt("STICK")});
+    writeFile(rootPath + "/STICK/.DS_Store");
+    auto& m = start();
+    DiskVolume stick = scannedVolume(rootPath + "/STICK", 1);
+    stick.mountPoint = std::nullopt;
+
+    run(m.cleanGhostFiles(stick));
+
+    EXPECT_EQ(busyMarks, QStringList({stick.id(), "<none>"}));
+    EXPECT_TRUE(toasts.isEmpty());
+    EXPECT_EQ(recordWithID(stick.id())->ghostFilesCount, 1);
+    EXPECT_TRUE(QFile::exists(rootPath + "/STICK/.DS_Store"));
+}
+
 class DriveToolsDeepCleanTest : public DriveToolsFixture {
 protected:
     // A writable stick with leftovers at three depths and an ordinary file.
