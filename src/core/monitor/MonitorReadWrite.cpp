@@ -64,8 +64,14 @@ void applyUserReadWriteMount(DiskMonitorService& monitor, const DiskVolume& volu
     markReadWrite(monitor, volume.id(), mountPath);
 }
 
-void showFailureBanner(const QString& label, const DiskVolume& volume, const QString& error)
+// A read/write mount or repair that failed: the list is read again (the engine gave the
+// volume back), and the driver's error appears both as a toast and in a banner.
+void reportMountFailure(DiskMonitorService& monitor, const QString& label, const DiskVolume& volume,
+                        const ServiceError& failure)
 {
+    const QString error = failure.localizedDescription();
+    monitor.refreshPhysicalVolumes();
+    monitor.showToast(error);
     NotchHUDController::shared().showStatusBanner(label, volume.name, error, false);
 }
 
@@ -136,10 +142,7 @@ QCoro::Task<> DiskMonitorService::toggleReadWriteMode(DiskVolume volume)
             NotchHUDController::shared().showVolumeMounted(*listed, this, false, texts().readWriteEnabledCardLabel(), true);
         platform::Workspace::shared()->openFolder(mountPath);
     } else {
-        const QString error = result.error().localizedDescription();
-        refreshPhysicalVolumes();
-        showToast(error);
-        showFailureBanner(texts().activationIncompleteLabel(), volume, error);
+        reportMountFailure(*this, texts().activationIncompleteLabel(), volume, result.error());
     }
     setIsBusyVolumeID(std::nullopt);
 }
@@ -162,10 +165,7 @@ QCoro::Task<> DiskMonitorService::repairDirtyVolume(DiskVolume volume)
         if (const auto listed = listedVolume(*this, id))
             NotchHUDController::shared().showVolumeMounted(*listed, this, false, texts().repairedCardLabel(), true);
     } else {
-        const QString error = result.error().localizedDescription();
-        refreshPhysicalVolumes();
-        showToast(error);
-        showFailureBanner(texts().repairIncompleteLabel(), volume, error);
+        reportMountFailure(*this, texts().repairIncompleteLabel(), volume, result.error());
     }
     setIsBusyVolumeID(std::nullopt);
 }
