@@ -1,3 +1,4 @@
+#include "support/WaitUntil.h"
 #include "platform/linux/FprintdBiometricAuthenticator.h"
 
 #include <QApplication>
@@ -69,18 +70,6 @@ std::optional<QString> unavailableReason()
     if (QProcess::execute(kPython, {QStringLiteral("-c"), QStringLiteral("import dbusmock")}) != 0)
         return QStringLiteral("python3-dbusmock is missing");
     return std::nullopt;
-}
-
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 10000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
 }
 
 class FingerprintDaemonTest : public ::testing::Test {

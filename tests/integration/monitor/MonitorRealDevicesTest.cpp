@@ -1,4 +1,5 @@
 #include "support/LoopVolume.h"
+#include "support/WaitUntil.h"
 #include "support/PlatformFixture.h"
 
 #include "core/monitor/DiskMonitorService.h"
@@ -14,20 +15,6 @@
 #include <QThread>
 
 namespace {
-
-template <typename Condition>
-bool waitUntil(Condition condition, int timeoutMs = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
-}
 
 // Real images on loop devices, mounted with their FUSE drivers in the volumes folder, seen
 // through the system's volume list and mount events.

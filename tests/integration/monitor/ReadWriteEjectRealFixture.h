@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/LoopVolume.h"
+#include "support/WaitUntil.h"
 #include "support/PlatformFixture.h"
 
 #include "core/monitor/DiskMonitorService.h"
@@ -121,20 +122,6 @@ protected:
             if (volume.mountPoint == path)
                 return volume;
         return std::nullopt;
-    }
-
-    template <typename Condition>
-    static bool waitUntil(Condition condition, int timeoutMs = 10000)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (!condition()) {
-            if (timer.elapsed() > timeoutMs)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            QThread::msleep(2);
-        }
-        return true;
     }
 
     // Waits for the operation, then lets queued toasts and mount events arrive.

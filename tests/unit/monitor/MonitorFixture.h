@@ -4,6 +4,7 @@
 #include "unit/notch/ManualHUDScheduler.h"
 
 #include "support/PlatformFixture.h"
+#include "support/WaitUntil.h"
 #include "core/monitor/DiskMonitorService.h"
 #include "menubar/notch/NotchHUDController.h"
 #include "platform/fake/FakeMountTable.h"
@@ -129,18 +130,9 @@ protected:
     }
 
     // Runs the event loop until the condition holds (or the time is up).
-    template <typename Condition>
-    static bool waitUntil(Condition condition, int timeoutMs = 5000)
+    static bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000)
     {
-        QElapsedTimer timer;
-        timer.start();
-        while (!condition()) {
-            if (timer.elapsed() > timeoutMs)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            QThread::msleep(1);
-        }
-        return true;
+        return ::waitUntil(condition, timeoutMs);
     }
 
     static void settle()
