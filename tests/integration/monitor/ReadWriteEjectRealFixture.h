@@ -82,11 +82,6 @@ protected:
         NotchHUDController::resetSharedForTesting();
         PermissionService::resetSharedForTesting();
         DiskUtilityService::shared().clearCachedSessionPasswordForTesting();
-        platform::PasswordPrompt::install(nullptr);
-        platform::Keychain::install(nullptr);
-        platform::BiometricAuthenticator::install(nullptr);
-        platform::PrivilegedCommandLog::install(nullptr);
-        platform::Workspace::install(nullptr);
         PlatformFixture::TearDown();
     }
 

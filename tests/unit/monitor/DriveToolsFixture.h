@@ -58,11 +58,6 @@ protected:
     {
         MonitorFixture::TearDown();
         NotchHUDController::resetSharedForTesting();
-        platform::BlockTopologySource::install(nullptr);
-        platform::ToolTable::install(nullptr);
-        platform::EngineEnvironment::install(nullptr);
-        platform::SpeedTestFiles::install(nullptr);
-        platform::FolderPicker::install(nullptr);
     }
 
     // A folder of the temporary directory (made when missing), as a mounted exFAT stick.

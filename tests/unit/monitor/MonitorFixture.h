@@ -77,11 +77,6 @@ protected:
         // Let measurements that were still running come back to their (gone) monitor.
         settle();
         NotchHUDController::resetSharedForTesting();
-        platform::MountedVolumeList::install(nullptr);
-        platform::VolumeEvents::install(nullptr);
-        platform::MountTable::install(nullptr);
-        platform::ProcessRunner::install(nullptr);
-        platform::Workspace::install(nullptr);
         PlatformFixture::TearDown();
     }
 

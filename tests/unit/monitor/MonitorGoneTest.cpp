@@ -27,10 +27,6 @@ protected:
     {
         SleepGuardService::resetSharedForTesting();
         HotKeyService::resetSharedForTesting();
-        platform::MountedVolumeList::install(nullptr);
-        platform::VolumeEvents::install(nullptr);
-        platform::PowerEvents::install(nullptr);
-        platform::HotKeyGrabber::install(nullptr);
         PlatformFixture::TearDown();
     }
 

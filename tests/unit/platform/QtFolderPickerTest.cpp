@@ -56,5 +56,4 @@ TEST(QtFolderPickerTest, ShowsTheTextsAtTheVolumeAndReturnsTheConfirmedFolder)
         EXPECT_TRUE(showsMessage);
         EXPECT_EQ(chosen, confirm ? std::optional(QDir(volume.path()).absolutePath()) : std::nullopt);
     }
-    platform::FolderPicker::install(nullptr);
 }

@@ -137,9 +137,6 @@ TEST_F(OperationsSafetySpeedIntegrationTest, TheDeepCleanStaysInsideTheVolume)
 
     auto picker = std::make_shared<platform::ScriptedFolderPicker>();
     platform::FolderPicker::install(picker);
-    struct Restore {
-        ~Restore() { platform::FolderPicker::install(nullptr); }
-    } restore;
     DiskMonitorService monitor;
 
     for (const QString& chosen : {elsewhere.path(), mount + "/Nested"}) {

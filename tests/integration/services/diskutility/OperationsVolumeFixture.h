@@ -45,10 +45,6 @@ protected:
             releaseMounts(*volume);
         volumes.clear();
         DiskUtilityService::shared().clearCachedSessionPasswordForTesting();
-        platform::Keychain::install(nullptr);
-        platform::BiometricAuthenticator::install(nullptr);
-        platform::PasswordPrompt::install(nullptr);
-        platform::PrivilegedCommandLog::install(nullptr);
         PlatformFixture::TearDown();
     }
 

@@ -27,7 +27,6 @@ protected:
     {
         // The grab's connection goes before the server does.
         HotKeyService::resetSharedForTesting();
-        platform::HotKeyGrabber::install(nullptr);
         display.reset();
     }
 

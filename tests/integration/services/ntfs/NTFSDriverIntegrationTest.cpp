@@ -66,13 +66,7 @@ protected:
     {
         RealVolumeFixture::TearDown();
         DiskUtilityService::shared().clearCachedSessionPasswordForTesting();
-        platform::EngineEnvironment::install(nullptr);
-        platform::PasswordPrompt::install(nullptr);
-        platform::Keychain::install(nullptr);
-        platform::BiometricAuthenticator::install(nullptr);
         AppSettings::resetSharedForTesting();
-        platform::UserDefaults::install(nullptr);
-        platform::PreferredLanguages::install(nullptr);
     }
 
     // An engine of the test's own making in the resource folder, ahead of the system's.

@@ -45,9 +45,6 @@ protected:
     {
         SleepGuardService::resetSharedForTesting();
         // Nothing may keep talking to the private bus once it is gone.
-        platform::PowerEvents::install(nullptr);
-        platform::ProcessRunner::install(nullptr);
-        platform::ToolTable::install(nullptr);
         logind.reset();
         PlatformFixture::TearDown();
     }

@@ -31,8 +31,6 @@ protected:
     void TearDown() override
     {
         NotchHUDController::resetSharedForTesting();
-        platform::PanelSurface::install(nullptr);
-        platform::Workspace::install(nullptr);
         PlatformFixture::TearDown();
     }
 

@@ -45,12 +45,6 @@ protected:
     {
         NotchHUDController::resetSharedForTesting();
         monitor.reset();
-        platform::PanelSurface::install(nullptr);
-        platform::Workspace::install(nullptr);
-        platform::MountedVolumeList::install(nullptr);
-        platform::VolumeEvents::install(nullptr);
-        platform::MountTable::install(nullptr);
-        platform::ProcessRunner::install(nullptr);
         PlatformFixture::TearDown();
     }
 

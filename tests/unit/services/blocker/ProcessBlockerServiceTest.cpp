@@ -33,9 +33,6 @@ protected:
     }
     void TearDown() override
     {
-        platform::ToolTable::install(nullptr);
-        platform::ProcessRunner::install(nullptr);
-        platform::ProcessInspector::install(nullptr);
     }
 
     void answerLister(QByteArray output)

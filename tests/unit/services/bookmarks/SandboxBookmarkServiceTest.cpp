@@ -26,7 +26,6 @@ protected:
     void TearDown() override
     {
         SandboxBookmarkService::resetSharedForTesting();
-        platform::FolderPicker::install(nullptr);
         PlatformFixture::TearDown();
     }
 

@@ -34,12 +34,6 @@ protected:
     void TearDown() override
     {
         DiskUtilityService::shared().clearCachedSessionPasswordForTesting();
-        platform::ToolTable::install(nullptr);
-        platform::ProcessRunner::install(nullptr);
-        platform::Keychain::install(nullptr);
-        platform::BiometricAuthenticator::install(nullptr);
-        platform::PasswordPrompt::install(nullptr);
-        platform::PrivilegedCommandLog::install(nullptr);
         PlatformFixture::TearDown();
     }
 

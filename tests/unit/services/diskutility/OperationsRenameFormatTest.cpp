@@ -39,8 +39,6 @@ protected:
     }
     void TearDown() override
     {
-        platform::BlockTopologySource::install(nullptr);
-        platform::EngineEnvironment::install(nullptr);
         AdminRunnerFixture::TearDown();
     }
 

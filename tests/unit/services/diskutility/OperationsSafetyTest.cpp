@@ -97,7 +97,6 @@ protected:
     }
     void TearDown() override
     {
-        platform::BlockTopologySource::install(nullptr);
         PlatformFixture::TearDown();
     }
 };

@@ -49,7 +49,6 @@ protected:
     }
     void TearDown() override
     {
-        platform::SpeedTestFiles::install(nullptr);
         PlatformFixture::TearDown();
     }
 

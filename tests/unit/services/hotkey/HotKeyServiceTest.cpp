@@ -17,7 +17,6 @@ protected:
     void TearDown() override
     {
         HotKeyService::resetSharedForTesting();
-        platform::HotKeyGrabber::install(nullptr);
     }
 
     std::shared_ptr<platform::FakeHotKeyGrabber> grabber;

@@ -54,14 +54,6 @@ protected:
     void TearDown() override
     {
         DiskUtilityService::shared().clearCachedSessionPasswordForTesting();
-        platform::EngineEnvironment::install(nullptr);
-        platform::MountTable::install(nullptr);
-        platform::ProcessRunner::install(nullptr);
-        platform::PrivilegedCommandLog::install(nullptr);
-        platform::PasswordPrompt::install(nullptr);
-        platform::Keychain::install(nullptr);
-        platform::BiometricAuthenticator::install(nullptr);
-        platform::ToolTable::install(nullptr);
         PlatformFixture::TearDown();
     }
 

@@ -26,7 +26,6 @@ protected:
     void TearDown() override
     {
         PermissionService::resetSharedForTesting();
-        platform::FullDiskAccessGate::install(nullptr);
         PlatformFixture::TearDown();
     }
 

@@ -60,9 +60,6 @@ protected:
     void TearDown() override
     {
         SleepGuardService::resetSharedForTesting();
-        platform::PowerEvents::install(nullptr);
-        platform::ProcessRunner::install(nullptr);
-        platform::ToolTable::install(nullptr);
         PlatformFixture::TearDown();
     }
 
