@@ -105,10 +105,10 @@ AutomationCardView::AutomationCardView(QWidget* parent)
     card->addLayout(row);
     connect(m_button, &QAbstractButton::clicked, this, [this] {
         if (m_model.button && m_model.button->isEnabled)
-            Q_EMIT actionRequested(VolumeActionKind::chooseFolder, false);
+            Q_EMIT actionRequested(ConsoleActionKind::chooseFolder, false);
     });
     // The switch moves only when the monitor publishes the flipped record.
-    connect(m_switch, &SwitchButton::toggleRequested, this, [this] { Q_EMIT actionRequested(VolumeActionKind::toggleSpotlight, false); });
+    connect(m_switch, &SwitchButton::toggleRequested, this, [this] { Q_EMIT actionRequested(ConsoleActionKind::toggleSpotlight, false); });
 }
 
 void AutomationCardView::setModel(const AutomationCardModel& model)

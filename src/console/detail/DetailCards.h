@@ -19,7 +19,7 @@ public:
     TintedButton* button() const { return m_button; }
 
 Q_SIGNALS:
-    void actionRequested(VolumeActionKind kind, bool cleanGhostFirst);
+    void actionRequested(ConsoleActionKind kind, bool cleanGhostFirst);
 
 private:
     BannerModel m_model;
@@ -40,7 +40,7 @@ public:
     SwitchButton* toggle() const { return m_switch; }
 
 Q_SIGNALS:
-    void actionRequested(VolumeActionKind kind, bool cleanGhostFirst);
+    void actionRequested(ConsoleActionKind kind, bool cleanGhostFirst);
 
 private:
     AutomationCardModel m_model;

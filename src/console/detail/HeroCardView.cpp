@@ -73,7 +73,7 @@ HeroCardView::HeroCardView(QWidget* parent)
     pillRow->setSpacing(8);
     pillRow->addWidget(m_pillSymbol);
     pillRow->addWidget(m_pillText);
-    pillRow->addWidget(makeButton(VolumeActionKind::cleanGhostFiles));
+    pillRow->addWidget(makeButton(ConsoleActionKind::cleanGhostFiles));
     auto* summaryRow = new QHBoxLayout;
     summaryRow->addWidget(m_summary, 1);
     summaryRow->addWidget(m_speed);
@@ -91,14 +91,14 @@ HeroCardView::HeroCardView(QWidget* parent)
     // Action row: one fixed order; the model decides what shows.
     auto* actions = new QHBoxLayout;
     actions->setSpacing(12);
-    actions->addWidget(makeButton(VolumeActionKind::mount));
+    actions->addWidget(makeButton(ConsoleActionKind::mount));
     actions->addWidget(m_spinnerAfterMount);
-    actions->addWidget(makeButton(VolumeActionKind::openInFinder));
-    actions->addWidget(makeButton(VolumeActionKind::enableReadWrite));
+    actions->addWidget(makeButton(ConsoleActionKind::openInFinder));
+    actions->addWidget(makeButton(ConsoleActionKind::enableReadWrite));
     actions->addStretch(1);
     actions->addWidget(m_spinner);
     actions->addSpacing(0);
-    actions->addWidget(makeButton(VolumeActionKind::eject));
+    actions->addWidget(makeButton(ConsoleActionKind::eject));
 
     auto* card = new QVBoxLayout(this);
     card->setContentsMargins(20, 20, 20, 20);
@@ -109,7 +109,7 @@ HeroCardView::HeroCardView(QWidget* parent)
     card->addLayout(actions);
 }
 
-TintedButton* HeroCardView::makeButton(VolumeActionKind kind)
+TintedButton* HeroCardView::makeButton(ConsoleActionKind kind)
 {
     auto* button = new TintedButton(this);
     m_buttons.insert(kind, button);
@@ -122,7 +122,7 @@ TintedButton* HeroCardView::makeButton(VolumeActionKind kind)
     return button;
 }
 
-void HeroCardView::applyButton(VolumeActionKind kind, const DetailButtonModel* model)
+void HeroCardView::applyButton(ConsoleActionKind kind, const DetailButtonModel* model)
 {
     TintedButton* button = m_buttons.value(kind);
     if (!model) {
@@ -167,20 +167,20 @@ void HeroCardView::setModel(const HeroCardModel& model)
         m_pill->setToolTip(model.ghostPill->tooltip);
         m_pillSymbol->setLook({.name = model.ghostPill->symbol, .tint = model.ghostPill->symbolTint, .symbolSize = 11});
         m_pillText->setTextIfChanged(model.ghostPill->text);
-        applyButton(VolumeActionKind::cleanGhostFiles, model.ghostPill->cleanNow ? &*model.ghostPill->cleanNow : nullptr);
+        applyButton(ConsoleActionKind::cleanGhostFiles, model.ghostPill->cleanNow ? &*model.ghostPill->cleanNow : nullptr);
     } else {
-        applyButton(VolumeActionKind::cleanGhostFiles, nullptr);
+        applyButton(ConsoleActionKind::cleanGhostFiles, nullptr);
     }
 
-    const auto find = [&](VolumeActionKind kind) -> const DetailButtonModel* {
+    const auto find = [&](ConsoleActionKind kind) -> const DetailButtonModel* {
         for (const auto& list : {&model.actions.leading, &model.actions.trailing})
             for (const DetailButtonModel& b : *list)
                 if (b.action == kind)
                     return &b;
         return nullptr;
     };
-    for (VolumeActionKind kind : {VolumeActionKind::mount, VolumeActionKind::openInFinder, VolumeActionKind::enableReadWrite,
-                                  VolumeActionKind::eject})
+    for (ConsoleActionKind kind : {ConsoleActionKind::mount, ConsoleActionKind::openInFinder, ConsoleActionKind::enableReadWrite,
+                                  ConsoleActionKind::eject})
         applyButton(kind, find(kind));
     m_spinnerAfterMount->setVisible(model.actions.showsSpinner && model.actions.spinnerAfterLeading);
     m_spinner->setVisible(model.actions.showsSpinner && !model.actions.spinnerAfterLeading);
@@ -196,7 +196,7 @@ void HeroCardView::showToolsMenu()
                                                                     UiStyle::color(item.isDestructive ? UiTint::red : UiTint::primary, palette()),
                                                                     devicePixelRatioF())),
                                          item.text);
-        const VolumeActionKind kind = item.action;
+        const ConsoleActionKind kind = item.action;
         connect(action, &QAction::triggered, this, [this, kind] { Q_EMIT actionRequested(kind, false); });
     }
     menu.exec(m_tools->mapToGlobal(QPoint(0, m_tools->height())));

@@ -24,16 +24,16 @@ public:
     explicit HeroCardView(QWidget* parent = nullptr);
 
     void setModel(const HeroCardModel& model);
-    TintedButton* button(VolumeActionKind kind) const { return m_buttons.value(kind); }
+    TintedButton* button(ConsoleActionKind kind) const { return m_buttons.value(kind); }
     TintedButton* toolsButton() const { return m_tools; }
     Spinner* spinner() const { return m_spinner; }
 
 Q_SIGNALS:
-    void actionRequested(VolumeActionKind kind, bool cleanGhostFirst);
+    void actionRequested(ConsoleActionKind kind, bool cleanGhostFirst);
 
 private:
-    TintedButton* makeButton(VolumeActionKind kind);
-    void applyButton(VolumeActionKind kind, const DetailButtonModel* model);
+    TintedButton* makeButton(ConsoleActionKind kind);
+    void applyButton(ConsoleActionKind kind, const DetailButtonModel* model);
     void showToolsMenu();
 
     HeroCardModel m_model;
@@ -49,8 +49,8 @@ private:
     QWidget* m_pill;
     SymbolView* m_pillSymbol;
     ElidedLabel* m_pillText;
-    QHash<VolumeActionKind, TintedButton*> m_buttons;
-    QHash<VolumeActionKind, DetailButtonModel> m_buttonModels;
+    QHash<ConsoleActionKind, TintedButton*> m_buttons;
+    QHash<ConsoleActionKind, DetailButtonModel> m_buttonModels;
     Spinner* m_spinner;
     Spinner* m_spinnerAfterMount;
 };

@@ -57,7 +57,7 @@ void VolumeDetailView::setModel(const VolumeDetailModel& model, const DiskVolume
     m_specs->setModel(model.specs);
 }
 
-void VolumeDetailView::forward(VolumeActionKind kind, bool cleanGhostFirst)
+void VolumeDetailView::forward(ConsoleActionKind kind, bool cleanGhostFirst)
 {
     if (m_volume)
         Q_EMIT actionRequested({.kind = kind, .volume = m_volume, .cleanGhostFirst = cleanGhostFirst});

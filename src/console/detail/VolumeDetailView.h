@@ -1,6 +1,6 @@
 #pragma once
 
-#include "console/model/VolumeAction.h"
+#include "console/model/ConsoleAction.h"
 #include "console/model/VolumeDetailModel.h"
 
 #include <QScrollArea>
@@ -15,7 +15,7 @@ class SpecsFooterView;
 
 // The detail page of one volume: hero card, the two banners, the automation card and the
 // specifications footer in a vertical scroll view. Draws its model in place and forwards
-// every click as a VolumeAction carrying the volume the page was drawn with.
+// every click as a ConsoleAction carrying the volume the page was drawn with.
 class VolumeDetailView final : public QScrollArea {
     Q_OBJECT
 public:
@@ -30,10 +30,10 @@ public:
     AutomationCardView* automationCard() const { return m_automation; }
 
 Q_SIGNALS:
-    void actionRequested(const VolumeAction& action);
+    void actionRequested(const ConsoleAction& action);
 
 private:
-    void forward(VolumeActionKind kind, bool cleanGhostFirst);
+    void forward(ConsoleActionKind kind, bool cleanGhostFirst);
 
     VolumeDetailModel m_model;
     std::optional<DiskVolume> m_volume;

@@ -20,17 +20,17 @@ void ConsoleActionRunner::select(const QString& volumeID)
         m_monitor->setSelectedVolumeID(volumeID);
 }
 
-void ConsoleActionRunner::run(const VolumeAction& action)
+void ConsoleActionRunner::run(const ConsoleAction& action)
 {
     if (!m_monitor)
         return;
     DiskMonitorService& monitor = *m_monitor;
-    if (action.kind == VolumeActionKind::ejectAll) {
+    if (action.kind == ConsoleActionKind::ejectAll) {
         qCDebug(lcConsole) << "eject all";
         monitor.requestEjectAll();
         return;
     }
-    if (action.kind == VolumeActionKind::openSettings) {
+    if (action.kind == ConsoleActionKind::openSettings) {
         if (m_settings)
             m_settings->setIsShowingSettings(true);
         return;
@@ -40,41 +40,41 @@ void ConsoleActionRunner::run(const VolumeAction& action)
     const DiskVolume& volume = *action.volume;
     qCDebug(lcConsole) << "action" << static_cast<int>(action.kind) << "on" << volume.id();
     switch (action.kind) {
-    case VolumeActionKind::openInFinder:
+    case ConsoleActionKind::openInFinder:
         monitor.openInFinder(volume);
         break;
-    case VolumeActionKind::enableReadWrite:
+    case ConsoleActionKind::enableReadWrite:
         monitor.toggleReadWriteMode(volume);
         break;
-    case VolumeActionKind::eject:
+    case ConsoleActionKind::eject:
         monitor.confirmAndEject(volume, action.cleanGhostFirst);
         break;
-    case VolumeActionKind::mount:
+    case ConsoleActionKind::mount:
         monitor.remountVolume(volume);
         break;
-    case VolumeActionKind::rename:
+    case ConsoleActionKind::rename:
         monitor.beginRename(volume);
         break;
-    case VolumeActionKind::format:
+    case ConsoleActionKind::format:
         monitor.beginFormatWizard(volume);
         break;
-    case VolumeActionKind::cleanGhostFiles:
+    case ConsoleActionKind::cleanGhostFiles:
         monitor.cleanGhostFiles(volume);
         break;
-    case VolumeActionKind::repair:
+    case ConsoleActionKind::repair:
         monitor.repairDirtyVolume(volume);
         break;
-    case VolumeActionKind::forceRelease:
+    case ConsoleActionKind::forceRelease:
         monitor.forceReleaseAndEject(volume);
         break;
-    case VolumeActionKind::chooseFolder:
+    case ConsoleActionKind::chooseFolder:
         monitor.promptAndCleanSubfolder(volume);
         break;
-    case VolumeActionKind::toggleSpotlight:
+    case ConsoleActionKind::toggleSpotlight:
         monitor.toggleSpotlightIndexing(volume);
         break;
-    case VolumeActionKind::ejectAll:
-    case VolumeActionKind::openSettings:
+    case ConsoleActionKind::ejectAll:
+    case ConsoleActionKind::openSettings:
         break;
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "console/model/VolumeAction.h"
+#include "console/model/ConsoleAction.h"
 
 #include <QObject>
 #include <QPointer>
@@ -16,7 +16,7 @@ class ConsoleActionRunner final : public QObject {
 public:
     ConsoleActionRunner(DiskMonitorService& monitor, AppSettings& settings, QObject* parent = nullptr);
 
-    void run(const VolumeAction& action);
+    void run(const ConsoleAction& action);
     void select(const QString& volumeID);
 
 private:

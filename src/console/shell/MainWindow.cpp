@@ -35,7 +35,7 @@ MainWindow::MainWindow(DiskMonitorService& monitor, AppSettings& settings, QWidg
     m_toolbar->addWidget(m_settingsButton);
     addToolBar(Qt::TopToolBarArea, m_toolbar);
     connect(m_settingsButton, &QAbstractButton::clicked, this,
-            [this] { m_view->actions().run({.kind = VolumeActionKind::openSettings}); });
+            [this] { m_view->actions().run({.kind = ConsoleActionKind::openSettings}); });
 
     connect(m_view, &MainWindowView::pageChanged, this, &MainWindow::applyToolbar);
     connect(&settings, &AppSettings::languageChanged, this, &MainWindow::applyToolbar);

@@ -57,7 +57,7 @@ MainWindowView::MainWindowView(DiskMonitorService& monitor, AppSettings& setting
     root->addWidget(m_pages);
 
     connect(m_sidebar, &SidebarView::selectRequested, m_actions, &ConsoleActionRunner::select);
-    connect(m_sidebar, &SidebarView::ejectAllRequested, m_actions, [this] { m_actions->run({.kind = VolumeActionKind::ejectAll}); });
+    connect(m_sidebar, &SidebarView::ejectAllRequested, m_actions, [this] { m_actions->run({.kind = ConsoleActionKind::ejectAll}); });
     connect(m_detail, &VolumeDetailView::actionRequested, m_actions, &ConsoleActionRunner::run);
 
     const auto schedule = [this] { m_coalescer->schedule(); };

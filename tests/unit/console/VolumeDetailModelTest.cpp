@@ -7,7 +7,7 @@
 
 namespace {
 
-using Kind = VolumeActionKind;
+using Kind = ConsoleActionKind;
 
 struct Row {
     QList<Kind> leading;
@@ -181,8 +181,9 @@ TEST(VolumeDetailModelTest, GhostPill)
         EXPECT_EQ(pill->symbol, QString::fromLatin1(c.symbol));
         EXPECT_TRUE(pill->text.startsWith(QString::fromUtf8(c.textStart))) << pill->text.toStdString();
         EXPECT_EQ(pill->cleanNow.has_value(), c.cleanNow);
-        if (pill->cleanNow)
+        if (pill->cleanNow) {
             EXPECT_TRUE(pill->cleanNow->isEnabled); // not disabled while busy
+        }
     }
 }
 

@@ -7,7 +7,7 @@
 // What a click in the console asks of the disk monitor, as a plain value the widgets emit
 // and ConsoleActionRunner carries out. `volume` is the record the page was drawn with; the
 // monitor finds its own record by id.
-enum class VolumeActionKind {
+enum class ConsoleActionKind {
     openInFinder,
     enableReadWrite,
     eject,
@@ -23,9 +23,9 @@ enum class VolumeActionKind {
     openSettings,
 };
 
-struct VolumeAction {
-    VolumeActionKind kind = VolumeActionKind::openInFinder;
+struct ConsoleAction {
+    ConsoleActionKind kind = ConsoleActionKind::openInFinder;
     std::optional<DiskVolume> volume;
     bool cleanGhostFirst = false; // the eject's clean flag
-    bool operator==(const VolumeAction&) const = default;
+    bool operator==(const ConsoleAction&) const = default;
 };
