@@ -38,6 +38,7 @@ HeroCardView::HeroCardView(QWidget* parent)
     m_subtitle->setElideMode(Qt::ElideMiddle);
     m_demo->setFont(UiStyle::font(10, QFont::DemiBold));
     m_demo->setContentsMargins(7, 2, 7, 2);
+    m_demo->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_demo->setStyleSheet(QStringLiteral("QLabel { border-radius: 8px; background: rgba(128,128,128,40); }"));
     m_tools->setLook({.style = ButtonLook::Style::borderless, .tint = UiTint::secondary, .fontSize = 17,
                       .weight = QFont::Medium, .insetH = 2, .insetV = 2, .symbolSize = 20});
@@ -54,8 +55,9 @@ HeroCardView::HeroCardView(QWidget* parent)
     // Top row.
     auto* nameRow = new QHBoxLayout;
     nameRow->setSpacing(8);
-    nameRow->addWidget(m_name, 1);
-    nameRow->addWidget(m_demo);
+    nameRow->addWidget(m_name);
+    nameRow->addWidget(m_demo, 0, Qt::AlignVCenter);
+    nameRow->addStretch(1);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(6);
     titles->addLayout(nameRow);
