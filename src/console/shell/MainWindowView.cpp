@@ -5,7 +5,7 @@
 #include "console/shell/EmptyStateView.h"
 #include "console/shell/ToastLine.h"
 #include "console/sidebar/SidebarView.h"
-#include "core/monitor/DiskMonitorService.h"
+#include "monitor/DiskMonitorService.h"
 #include "core/settings/AppSettings.h"
 #include "services/diskutility/DiskUtilityService.h"
 #include "services/permission/PermissionService.h"
