@@ -1,0 +1,14 @@
+#include "app/AppIcon.h"
+
+#include <QFile>
+
+QIcon applicationIcon()
+{
+    QIcon icon;
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        const QString path = QStringLiteral(":/brindleaf/icon-%1.png").arg(size);
+        if (QFile::exists(path))
+            icon.addFile(path, QSize(size, size));
+    }
+    return QIcon::fromTheme(QStringLiteral("brindleaf"), icon);
+}
