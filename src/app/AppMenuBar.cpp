@@ -2,7 +2,7 @@
 
 #include "core/monitor/DiskMonitorService.h"
 #include "core/settings/AppSettings.h"
-#include "menubar/common/CoalescedCall.h"
+#include "ui/CoalescedCall.h"
 
 #include <QLoggingCategory>
 

@@ -4,7 +4,7 @@
 #include "app/ConsoleWindowFactory.h"
 #include "core/monitor/DiskMonitorService.h"
 #include "core/settings/AppSettings.h"
-#include "menubar/common/CoalescedCall.h"
+#include "ui/CoalescedCall.h"
 #include "menubar/popup/PopupController.h"
 #include "menubar/tray/TrayIconController.h"
 #include "services/hotkey/HotKeyService.h"

@@ -1,6 +1,6 @@
 #include "menubar/notch/NotchGlyphViews.h"
 
-#include "menubar/common/SystemSymbol.h"
+#include "ui/SystemSymbol.h"
 #include "menubar/notch/NotchStyle.h"
 #include "menubar/notch/NotchVolumeCardsViewModel.h"
 

@@ -1,6 +1,6 @@
 #include "menubar/notch/NotchPillButton.h"
 
-#include "menubar/common/SystemSymbol.h"
+#include "ui/SystemSymbol.h"
 #include "menubar/notch/NotchStyle.h"
 
 #include <QFontMetricsF>

@@ -2,7 +2,7 @@
 
 #include "core/monitor/DiskMonitorService.h"
 #include "core/settings/AppSettings.h"
-#include "menubar/common/CoalescedCall.h"
+#include "ui/CoalescedCall.h"
 #include "menubar/popup/MenuBarPopupView.h"
 #include "menubar/popup/PopupPlacement.h"
 #include "menubar/popup/PopupSections.h"

@@ -1,4 +1,4 @@
-#include "menubar/common/CoalescedCall.h"
+#include "ui/CoalescedCall.h"
 
 CoalescedCall::CoalescedCall(std::function<void()> call, QObject* parent)
     : QObject(parent)

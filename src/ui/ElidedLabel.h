@@ -1,0 +1,41 @@
+#pragma once
+
+#include "ui/UiTint.h"
+
+#include <QLabel>
+
+// A text in one font and colour that never overflows its room: on one line it is elided
+// (at the end, or in the middle for paths); with `maxLines` above 1 it wraps and the last
+// line is elided; with 0 it wraps to its full height. Screen readers get the full text.
+class ElidedLabel final : public QLabel {
+    Q_OBJECT
+public:
+    explicit ElidedLabel(QWidget* parent = nullptr);
+
+    void setTextStyle(const QFont& font, UiTint tint, double opacity = 1.0);
+    void setTint(UiTint tint, double opacity = 1.0);
+    void setElideMode(Qt::TextElideMode mode);
+    void setMaxLines(int lines); // 1: one elided line; 0: unlimited
+    void setTextIfChanged(const QString& text);
+    bool isElided() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return m_maxLines != 1; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    struct Layout {
+        QStringList lines;
+        bool elided = false;
+    };
+    Layout layoutFor(double width) const;
+
+    UiTint m_tint = UiTint::primary;
+    double m_opacity = 1.0;
+    Qt::TextElideMode m_elide = Qt::ElideRight;
+    int m_maxLines = 1;
+};
