@@ -19,7 +19,7 @@ AppMenu applicationMenu(const AppMenuInputs& inputs)
                        .command = AppMenuCommand::about});
     // ---- Hook for the updates work: "Check for Updates..." and "Report an Issue..." are
     // ---- appended here, right after the About item.
-    menu.items.append({});
+    menu.items.append(AppMenuItem{});
     menu.items.append({.text = l10n.quitApp(),
                        .command = AppMenuCommand::quit,
                        .shortcut = QKeySequence(Qt::CTRL | Qt::Key_Q)});

@@ -13,6 +13,7 @@
 #include <QLoggingCategory>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QSystemTrayIcon>
 
 Q_LOGGING_CATEGORY(lcApp, "brindleaf.app")
 

@@ -1,8 +1,10 @@
 #include "menubar/popup/MenuBarPopupView.h"
 
+#include "menubar/popup/PopupAlertButton.h"
 #include "menubar/popup/PopupCardWidget.h"
 #include "menubar/popup/PopupCompactRowButton.h"
 #include "menubar/popup/PopupSections.h"
+#include "menubar/popup/PopupTileButton.h"
 #include "ui/SwitchButton.h"
 #include "ui/UiStyle.h"
 
@@ -11,6 +13,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QToolButton>
 
 namespace {
 

@@ -12,7 +12,7 @@ int height(int contentHeight, const QRect& available)
 QRect frame(const QRect& iconGeometry, const QPoint& pointer, const QSize& size, const QRect& available)
 {
     const QRect anchor = iconGeometry.isValid() && !iconGeometry.isEmpty() ? iconGeometry : QRect(pointer, QSize(1, 1));
-    int x = anchor.center().x() - size.width() / 2;
+    int x = anchor.left() + anchor.width() / 2 - size.width() / 2;
     // Below the anchor when it sits in the upper half of the screen, above it otherwise.
     const bool below = anchor.center().y() < available.center().y();
     int y = below ? anchor.bottom() + 1 + gap : anchor.top() - gap - size.height();

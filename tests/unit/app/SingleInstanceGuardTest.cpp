@@ -51,12 +51,26 @@ TEST_F(SingleInstanceGuardTest, TakesOverAStaleSocketAndLock)
         dead.setSocketOptions(QLocalServer::UserAccessOption);
         ASSERT_TRUE(dead.listen(QDir(folder()).filePath(QStringLiteral("instance.sock"))));
     }
+    // Written as a lock of this program is, then given the id of a process that has ended.
+    const QString lockPath = QDir(folder()).filePath(QStringLiteral("instance.lock"));
+    QByteArray contents;
+    {
+        QLockFile real(lockPath);
+        ASSERT_TRUE(real.tryLock(0));
+        QFile written(lockPath);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        contents = written.readAll();
+        real.unlock();
+    }
     QProcess gone;
     gone.start(QStringLiteral("/bin/true"));
+    ASSERT_TRUE(gone.waitForStarted());
+    const qint64 gonePid = gone.processId();
     ASSERT_TRUE(gone.waitForFinished());
-    QFile lock(QDir(folder()).filePath(QStringLiteral("instance.lock")));
+    contents = QByteArray::number(gonePid) + contents.mid(contents.indexOf('\n'));
+    QFile lock(lockPath);
     ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
-    lock.write(QByteArray::number(gone.processId()) + "\nbrindleaf\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    lock.write(contents);
     lock.close();
 
     SingleInstanceGuard guard(folder());

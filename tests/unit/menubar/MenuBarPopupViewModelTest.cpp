@@ -14,12 +14,13 @@ Inputs inputsWith(QList<DiskVolume> external, QList<DiskVolume> network = {})
                   .ejectAllHotKeyText = QStringLiteral("Ctrl+Alt+Super+E")};
 }
 
-const Card& onlyCard(const ViewModel& vm)
+Card onlyCard(const ViewModel& vm)
 {
     for (const ListItem& item : vm.list)
         if (const auto* card = std::get_if<Card>(&item))
             return *card;
-    throw std::runtime_error("no card");
+    ADD_FAILURE() << "no card";
+    return {};
 }
 
 QStringList keys(const ViewModel& vm)
@@ -148,7 +149,7 @@ TEST(MenuBarPopupViewModel, TilesAndCleanFlag)
         const DiskVolume volume = popupVolume(c.spec);
         Inputs inputs = c.spec.share ? inputsWith({}, {volume}) : inputsWith({volume});
         inputs.autoCleanGhostOnEject = c.autoClean;
-        const Card& card = onlyCard(buildViewModel(inputs));
+        const Card card = onlyCard(buildViewModel(inputs));
         ASSERT_EQ(card.tiles.size(), 2) << c.what;
         EXPECT_EQ(card.tiles[0].title, QStringLiteral("Open in Finder")) << c.what;
         EXPECT_EQ(card.tiles[0].symbol, QStringLiteral("folder")) << c.what;
@@ -164,7 +165,7 @@ TEST(MenuBarPopupViewModel, TilesAndCleanFlag)
 TEST(MenuBarPopupViewModel, UnmountedVolumeHasOnlyTheMountTile)
 {
     const DiskVolume volume = popupVolume({.state = VolumeMountState::unmounted});
-    const Card& card = onlyCard(buildViewModel(inputsWith({volume})));
+    const Card card = onlyCard(buildViewModel(inputsWith({volume})));
     ASSERT_EQ(card.tiles.size(), 1);
     EXPECT_EQ(card.tiles[0].title, QStringLiteral("Mount"));
     EXPECT_EQ(card.tiles[0].symbol, QStringLiteral("arrow.clockwise"));
@@ -188,7 +189,7 @@ TEST(MenuBarPopupViewModel, AlertButtonChoice)
     };
     for (const Case& c : cases) {
         const DiskVolume volume = popupVolume(c.spec);
-        const Card& card = onlyCard(buildViewModel(inputsWith({volume})));
+        const Card card = onlyCard(buildViewModel(inputsWith({volume})));
         ASSERT_EQ(card.alert.has_value(), c.kind.has_value()) << c.what;
         if (!c.kind)
             continue;

@@ -1,5 +1,7 @@
 #include "menubar/popup/PopupPlacement.h"
 
+#include <QList>
+
 #include <gtest/gtest.h>
 
 TEST(PopupPlacement, UnderTheIconAtThePointerAndAlwaysOnScreen)

@@ -13,8 +13,8 @@ if(RSVG_CONVERT)
         set(out ${CMAKE_BINARY_DIR}/icons/hicolor/${size}x${size}/apps/brindleaf.png)
         add_custom_command(OUTPUT ${out}
             COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/icons/hicolor/${size}x${size}/apps
-            COMMAND ${RSVG_CONVERT} -w ${size} -h ${size} ${CMAKE_CURRENT_SOURCE_DIR}/brindleaf.svg -o ${out}
-            DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/brindleaf.svg
+            COMMAND ${RSVG_CONVERT} -w ${size} -h ${size} ${CMAKE_CURRENT_LIST_DIR}/brindleaf.svg -o ${out}
+            DEPENDS ${CMAKE_CURRENT_LIST_DIR}/brindleaf.svg
             COMMENT "Rendering the application icon at ${size} px" VERBATIM)
         list(APPEND icon_outputs ${out})
     endforeach()
@@ -49,7 +49,7 @@ endif()
 install(DIRECTORY DESTINATION ${BRINDLEAF_APP_FOLDER}/lib)
 # The engine's resource folder, where the NTFS driver looks before the system folders.
 install(DIRECTORY DESTINATION ${BRINDLEAF_APP_FOLDER}/share/brindleaf)
-install(FILES brindleaf.svg DESTINATION ${BRINDLEAF_APP_FOLDER}/share/icons/hicolor/scalable/apps)
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/brindleaf.svg DESTINATION ${BRINDLEAF_APP_FOLDER}/share/icons/hicolor/scalable/apps)
 foreach(size ${BRINDLEAF_ICON_SIZES})
     if(RSVG_CONVERT)
         install(FILES ${CMAKE_BINARY_DIR}/icons/hicolor/${size}x${size}/apps/brindleaf.png
@@ -60,7 +60,7 @@ endforeach()
 # at install time), so it works once linked into ~/.local/share/applications.
 install(CODE "
     set(app \"\${CMAKE_INSTALL_PREFIX}/${BRINDLEAF_APP_FOLDER}\")
-    file(READ \"${CMAKE_CURRENT_SOURCE_DIR}/brindleaf.desktop\" entry)
+    file(READ \"${CMAKE_CURRENT_LIST_DIR}/brindleaf.desktop\" entry)
     string(REPLACE \"Exec=brindleaf\" \"Exec=\${app}/bin/brindleaf\" entry \"\${entry}\")
     string(REPLACE \"TryExec=brindleaf\" \"TryExec=\${app}/bin/brindleaf\" entry \"\${entry}\")
     file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${app}/share/applications\")
