@@ -9,8 +9,73 @@
 #include "ui/UiStyle.h"
 
 #include <QBoxLayout>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <cmath>
+
+// Used / total at the leading edge; the measured speed, a dot and the free space at the
+// trailing edge. Sizes and free space are never cut; a speed without room gives way.
+class PopupSizeLine final : public QWidget {
+public:
+    explicit PopupSizeLine(QWidget* parent)
+        : QWidget(parent)
+    {
+        setFont(UiStyle::font(11.5));
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+    void setTexts(const QString& size, const std::optional<QString>& speed, const QString& remaining)
+    {
+        if (size == m_size && speed == m_speed && remaining == m_remaining)
+            return;
+        m_size = size;
+        m_speed = speed;
+        m_remaining = remaining;
+        update();
+    }
+
+    QSize sizeHint() const override
+    {
+        return {200, static_cast<int>(std::ceil(QFontMetricsF(font()).height()))};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        const QFontMetricsF metrics(font());
+        const QColor secondary = UiStyle::color(UiTint::secondary, palette());
+        const double gap = 6;
+        p.setPen(secondary);
+        const double sizeWidth = metrics.horizontalAdvance(m_size);
+        p.drawText(QRectF(0, 0, sizeWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, m_size);
+        double right = width();
+        const double remainingWidth = metrics.horizontalAdvance(m_remaining);
+        p.drawText(QRectF(right - remainingWidth - 1, 0, remainingWidth + 1, height()), Qt::AlignRight | Qt::AlignVCenter,
+                   m_remaining);
+        right -= remainingWidth + gap;
+        if (!m_speed)
+            return;
+        const QString dot = QStringLiteral("·");
+        const double dotWidth = metrics.horizontalAdvance(dot);
+        p.setPen(UiStyle::color(UiTint::secondary, palette(), 0.6));
+        p.drawText(QRectF(right - dotWidth, 0, dotWidth, height()), Qt::AlignCenter, dot);
+        right -= dotWidth + gap;
+        const double room = right - sizeWidth - gap;
+        if (room < 12)
+            return;
+        p.setPen(secondary);
+        p.drawText(QRectF(right - room, 0, room, height()), Qt::AlignRight | Qt::AlignVCenter,
+                   metrics.elidedText(*m_speed, Qt::ElideRight, room));
+    }
+
+private:
+    QString m_size;
+    std::optional<QString> m_speed;
+    QString m_remaining;
+};
 
 PopupCardWidget::PopupCardWidget(QWidget* parent)
     : QWidget(parent)
@@ -18,23 +83,12 @@ PopupCardWidget::PopupCardWidget(QWidget* parent)
     , m_name(new ElidedLabel(this))
     , m_status(new PopupStatusLine(12, this))
     , m_bar(new StorageBarView(0, false, 7, this))
-    , m_size(new ElidedLabel(this))
-    , m_speed(new ElidedLabel(this))
-    , m_speedDot(new ElidedLabel(this))
-    , m_remaining(new ElidedLabel(this))
+    , m_sizeLine(new PopupSizeLine(this))
     , m_alert(new PopupAlertButton(this))
     , m_tileRow(new QHBoxLayout)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_name->setTextStyle(UiStyle::font(15, QFont::DemiBold), UiTint::primary);
-    const QFont sizeFont = UiStyle::font(11.5);
-    for (ElidedLabel* label : {m_size, m_speed, m_remaining})
-        label->setTextStyle(sizeFont, UiTint::secondary);
-    m_speedDot->setTextStyle(sizeFont, UiTint::secondary, 0.6);
-    m_speedDot->setText(QStringLiteral("·"));
-    for (ElidedLabel* label : {m_speed, m_speedDot, m_remaining})
-        label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-
     auto* nameColumn = new QVBoxLayout;
     nameColumn->setSpacing(4);
     nameColumn->addWidget(m_name);
@@ -44,16 +98,10 @@ PopupCardWidget::PopupCardWidget(QWidget* parent)
     top->addWidget(m_icon, 0, Qt::AlignVCenter);
     top->addLayout(nameColumn, 1);
 
-    auto* sizeLine = new QHBoxLayout;
-    sizeLine->setSpacing(6);
-    sizeLine->addWidget(m_size, 1);
-    sizeLine->addWidget(m_speed);
-    sizeLine->addWidget(m_speedDot);
-    sizeLine->addWidget(m_remaining);
     auto* capacity = new QVBoxLayout;
     capacity->setSpacing(6);
     capacity->addWidget(m_bar);
-    capacity->addLayout(sizeLine);
+    capacity->addWidget(m_sizeLine);
 
     m_tileRow->setSpacing(8);
     auto* column = new QVBoxLayout(this);
@@ -76,11 +124,7 @@ void PopupCardWidget::setCard(const popup::Card& card)
     m_name->setTextIfChanged(card.name);
     m_status->setLine(card.status);
     m_bar->setModel(storageBarModel(card.usedPercentage, card.isDirtyOrLocked));
-    m_size->setTextIfChanged(card.sizeText);
-    m_speed->setVisible(card.speedText.has_value());
-    m_speedDot->setVisible(card.speedText.has_value());
-    m_speed->setTextIfChanged(card.speedText.value_or(QString()));
-    m_remaining->setTextIfChanged(card.remainingText);
+    m_sizeLine->setTexts(card.sizeText, card.speedText, card.remainingText);
     m_alert->setVisible(card.alert.has_value());
     if (card.alert)
         m_alert->setAlert(*card.alert);

@@ -8,6 +8,7 @@
 class DriveIconView;
 class ElidedLabel;
 class PopupAlertButton;
+class PopupSizeLine;
 class PopupStatusLine;
 class PopupTileButton;
 class QHBoxLayout;
@@ -38,10 +39,7 @@ private:
     ElidedLabel* m_name;
     PopupStatusLine* m_status;
     StorageBarView* m_bar;
-    ElidedLabel* m_size;
-    ElidedLabel* m_speed;
-    ElidedLabel* m_speedDot;
-    ElidedLabel* m_remaining;
+    PopupSizeLine* m_sizeLine;
     PopupAlertButton* m_alert;
     QHBoxLayout* m_tileRow;
     QList<PopupTileButton*> m_tiles;

@@ -75,6 +75,9 @@ void PopupEmptyState::setEmptyState(const popup::EmptyState& state)
     m_symbol->setLook({.name = state.symbol, .tint = UiTint::secondary, .symbolSize = 28});
     m_title->setTextIfChanged(state.title);
     m_hint->setTextIfChanged(state.hint);
+    // The hint wraps inside the popup's fixed width; its lines must all fit.
+    const int room = 340 - 40;
+    m_hint->setMinimumHeight(m_hint->heightForWidth(room));
 }
 
 PopupCaption::PopupCaption(QWidget* parent)
