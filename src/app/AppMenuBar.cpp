@@ -1,6 +1,6 @@
 #include "app/AppMenuBar.h"
 
-#include "core/monitor/DiskMonitorService.h"
+#include "monitor/DiskMonitorService.h"
 #include "core/settings/AppSettings.h"
 #include "ui/CoalescedCall.h"
 

@@ -2,12 +2,13 @@
 
 #include "app/AppMenuBar.h"
 #include "app/ConsoleWindowFactory.h"
-#include "core/monitor/DiskMonitorService.h"
+#include "monitor/DiskMonitorService.h"
 #include "core/settings/AppSettings.h"
-#include "ui/CoalescedCall.h"
+#include "menubar/notch/NotchHUDController.h"
 #include "menubar/popup/PopupController.h"
 #include "menubar/tray/TrayIconController.h"
 #include "services/hotkey/HotKeyService.h"
+#include "ui/CoalescedCall.h"
 
 #include <QApplication>
 #include <QLoggingCategory>
@@ -23,6 +24,8 @@ BrindleafApp::BrindleafApp(QObject* parent)
     , m_tray(new TrayIconController(this))
     , m_trayUpdate(new CoalescedCall([this] { updateTray(); }, this))
 {
+    // The monitor announces new drives and outcomes through the notch panel.
+    m_monitor->setAnnouncer(NotchHUDController::announcerResolver());
     const QString hotKeyText = HotKeyService::ejectAllDisplay;
     const PopupActionRunner::ApplicationHooks hooks{
         .openConsole = [this] { showConsole(); },

@@ -1,6 +1,6 @@
 #include "menubar/popup/PopupActionRunner.h"
 
-#include "core/monitor/DiskMonitorService.h"
+#include "monitor/DiskMonitorService.h"
 #include "core/settings/AppSettings.h"
 
 #include <QLoggingCategory>

@@ -1,6 +1,6 @@
 #include "menubar/popup/PopupController.h"
 
-#include "core/monitor/DiskMonitorService.h"
+#include "monitor/DiskMonitorService.h"
 #include "core/settings/AppSettings.h"
 #include "ui/CoalescedCall.h"
 #include "menubar/popup/MenuBarPopupView.h"

@@ -2,7 +2,7 @@
 // console window, its tray icon, the popup from a click on the icon, the hand-over of a
 // second start, and a real drive ejected from the popup.
 
-#include "core/monitor/DiskMonitorService.h"
+#include "monitor/DiskMonitorService.h"
 #include "integration/app/DesktopSession.h"
 #include "platform/VolumePaths.h"
 #include "support/LoopVolume.h"

@@ -2,7 +2,7 @@
 
 #include "MonitorFixture.h"
 
-#include "unit/notch/ManualHUDScheduler.h"
+#include "unit/menubar/notch/ManualHUDScheduler.h"
 
 #include "menubar/notch/NotchHUDController.h"
 #include "platform/ToolTable.h"
