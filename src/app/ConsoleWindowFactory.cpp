@@ -1,12 +1,11 @@
 #include "app/ConsoleWindowFactory.h"
 
-#include <QMainWindow>
+#include "console/shell/MainWindow.h"
+#include "core/settings/AppSettings.h"
 
-QMainWindow* makeConsoleWindow(DiskMonitorService*)
+QMainWindow* makeConsoleWindow(DiskMonitorService* monitor)
 {
-    auto* window = new QMainWindow;
-    window->setWindowTitle(QStringLiteral("Brindleaf"));
+    auto* window = new MainWindow(*monitor, AppSettings::shared());
     window->setObjectName(QStringLiteral("main-console"));
-    window->setMinimumSize(820, 540);
     return window;
 }
