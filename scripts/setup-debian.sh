@@ -9,10 +9,14 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qcoro-qt6-dev qtkeychain-qt6-dev
   libmount-dev libblkid-dev libudev-dev libxcb1-dev libxcb-keysyms1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  # updates: the release image's signature check
+  libssl-dev
   # file-system and system tools the program runs
   ntfs-3g exfatprogs exfat-fuse dosfstools fusefat lsof sudo zsh util-linux mount fuse3 kmod
   # the application icon, rendered at build time
   librsvg2-bin
+  # updates: release images (make, attach, detach), the relaunch, the tests' certificates
+  squashfs-tools squashfuse util-linux openssl
   # tests: a display for widgets and the hot key, fonts for both languages, a mock system bus,
   # a window manager and a tray host for the end-to-end run of the application
   xvfb xdotool fonts-noto-cjk dbus python3-dbusmock openbox trayer x11-utils
