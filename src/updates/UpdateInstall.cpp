@@ -188,22 +188,22 @@ QCoro::Task<void> UpdateService::launchSelfReplaceScript(QString imagePath, QStr
     values.logPath = privateFolder + QStringLiteral("/brindleaf-updater.log");
     const QString scriptPath = privateFolder + QLatin1Char('/') + installScriptFileName(values.processId);
 
-    QSaveFile script(scriptPath);
-    if (script.open(QIODevice::WriteOnly)) {
-        script.write(installScriptText(values).toUtf8());
-        if (!script.commit())
-            qCWarning(lcUpdates) << "could not write the install script:" << script.errorString();
-    }
-    QFile::setPermissions(scriptPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-
     QString zsh = platform::ToolTable::shared()->zsh;
     if (zsh.isEmpty())
         zsh = QStringLiteral("/bin/zsh");
-    platform::ProcessRequest request{.program = zsh,
-                                     .arguments = {QStringLiteral("-c"), installLaunchCommand(scriptPath)},
-                                     .timeout = std::chrono::milliseconds(5000)};
-    auto start = [request] { return platform::ProcessRunner::shared()->run(request); };
-    auto started = runDetached(std::move(start));
+    const QByteArray text = installScriptText(values).toUtf8();
+    // Writing (with its flush to disk) and starting happen off the GUI thread.
+    auto writeAndStart = [scriptPath, text, zsh] {
+        QSaveFile script(scriptPath);
+        if (!script.open(QIODevice::WriteOnly) || script.write(text) != text.size() || !script.commit())
+            qCWarning(lcUpdates) << "could not write the install script:" << script.errorString();
+        QFile::setPermissions(scriptPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        platform::ProcessRequest request{.program = zsh,
+                                         .arguments = {QStringLiteral("-c"), installLaunchCommand(scriptPath)},
+                                         .timeout = std::chrono::milliseconds(5000)};
+        return platform::ProcessRunner::shared()->run(request);
+    };
+    auto started = runDetached(std::move(writeAndStart));
     const platform::ProcessResult result = co_await std::move(started);
     qCInfo(lcUpdates) << "install script started:" << result.succeeded() << "log:" << values.logPath;
 }
