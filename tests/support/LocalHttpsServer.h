@@ -61,6 +61,8 @@ public:
     // A client configuration that trusts this server's certificate (and nothing else).
     QSslConfiguration clientConfiguration() const;
     QList<SeenRequest> requests() const;
+    // The server's certificate, for a client in another process to trust.
+    QSslCertificate certificate() const { return m_certificate; }
 
     // A port on 127.0.0.1 where nothing listens.
     static quint16 unusedPort();
