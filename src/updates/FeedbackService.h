@@ -51,6 +51,14 @@ public:
     QCoro::Task<bool> submit(DiskMonitorService& monitor);
     QJsonObject buildDiagnosticsSummary(DiskMonitorService& monitor) const;
 
+    // Tests and screenshots only: puts the form in a sending state or an outcome.
+    void setOutcomeForTesting(bool isSubmitting, std::optional<QString> errorMessage, std::optional<QString> reportID)
+    {
+        setIsSubmitting(isSubmitting);
+        setErrorMessage(std::move(errorMessage));
+        setSubmittedReportID(std::move(reportID));
+    }
+
 Q_SIGNALS:
     void isShowingSheetChanged();
     void categoryChanged();

@@ -238,9 +238,13 @@ void FeedbackSheetDialog::cancel()
 
 void FeedbackSheetDialog::fitHeight()
 {
-    layout()->activate();
-    const int height = layout()->hasHeightForWidth() ? layout()->heightForWidth(kSheetWidth) : layout()->sizeHint().height();
-    setFixedHeight(std::max(height, layout()->minimumSize().height()));
+    fitSheetHeight(this, kSheetWidth);
+}
+
+void FeedbackSheetDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    fitHeight();
 }
 
 void FeedbackSheetDialog::keyPressEvent(QKeyEvent* event)

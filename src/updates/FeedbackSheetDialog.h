@@ -33,6 +33,7 @@ public:
     SheetSpinner* spinner() const { return m_spinner; }
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 

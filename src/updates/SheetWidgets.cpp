@@ -3,6 +3,7 @@
 #include "updates/SheetSymbols.h"
 
 #include <QFrame>
+#include <QLayout>
 #include <QPalette>
 
 #include <cmath>
@@ -80,6 +81,16 @@ void styleButton(QPushButton* button, ButtonStyle style, qreal points, int weigh
         break;
     }
     }
+}
+
+void fitSheetHeight(QWidget* sheet, int width)
+{
+    QLayout* layout = sheet->layout();
+    layout->invalidate();
+    layout->activate();
+    const int height = std::max(layout->hasHeightForWidth() ? layout->heightForWidth(width) : layout->sizeHint().height(),
+                                layout->minimumSize().height());
+    sheet->setFixedHeight(height);
 }
 
 } // namespace sheetWidgets

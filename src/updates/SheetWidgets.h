@@ -21,5 +21,8 @@ QLabel* symbolLabel(QWidget* parent, const QString& name, qreal size, const QCol
 // Button styles: bordered, prominent (filled with the accent blue), plain (borderless).
 enum class ButtonStyle { bordered, prominent, plain };
 void styleButton(QPushButton* button, ButtonStyle style, qreal points = 13, int weight = 400);
+// Gives the sheet, at its fixed width, the height its content needs. Call it again once the
+// sheet is shown: only then are fallback fonts (Chinese) measured with their real height.
+void fitSheetHeight(QWidget* sheet, int width);
 
 } // namespace sheetWidgets

@@ -51,6 +51,8 @@ public:
     static bool isVersionNewer(const QString& candidate, const QString& current);
 
     const UpdaterConfiguration& configuration() const { return m_configuration; }
+    // Tests and screenshots only: puts the updater in a status without the road to it.
+    void setStatusForTesting(UpdateStatus status) { setStatus(std::move(status)); }
 
 Q_SIGNALS:
     void statusChanged();

@@ -150,6 +150,7 @@ UpdateSheetDialog::UpdateSheetDialog(UpdateService& updater, AppSettings& settin
     m_notesScroll->setFrameShape(QFrame::NoFrame);
     m_notesScroll->setWidgetResizable(true);
     m_notesScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_notesScroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     m_notesScroll->viewport()->setAutoFillBackground(false);
     m_notes = plainLabel(m_notesScroll, 12, 400, true, true);
     m_notes->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -311,9 +312,13 @@ void UpdateSheetDialog::perform(UpdateSheetViewModel::Action action)
 
 void UpdateSheetDialog::fitHeight()
 {
-    layout()->activate();
-    const int height = layout()->hasHeightForWidth() ? layout()->heightForWidth(kSheetWidth) : layout()->sizeHint().height();
-    setFixedHeight(std::max(height, layout()->minimumSize().height()));
+    fitSheetHeight(this, kSheetWidth);
+}
+
+void UpdateSheetDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    fitHeight();
 }
 
 void UpdateSheetDialog::keyPressEvent(QKeyEvent* event)

@@ -31,6 +31,7 @@ public:
     QPushButton* closeButton() const { return m_closeButton; }
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
