@@ -6,6 +6,16 @@
 
 namespace updatesMenu {
 
+QString checkForUpdatesTitle(AppLanguage language)
+{
+    return language == AppLanguage::zhHant ? QStringLiteral("檢查更新...") : QStringLiteral("Check for Updates...");
+}
+
+QString reportAnIssueTitle(AppLanguage language)
+{
+    return language == AppLanguage::zhHant ? QStringLiteral("回報問題...") : QStringLiteral("Report an Issue...");
+}
+
 void checkForUpdates()
 {
     platform::Workspace::shared()->activateApplication();

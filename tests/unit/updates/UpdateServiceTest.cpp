@@ -97,8 +97,9 @@ TEST_F(UpdateServiceTest, AutomaticCheckRunsOnlyWhenADayHasPassed)
             checked |= service.status().kind() == UpdateStatus::Kind::checking;
         });
         service.checkForUpdatesIfNeeded();
-        if (c.checks)
+        if (c.checks) {
             EXPECT_TRUE(waitUntil([&] { return service.status().kind() == UpdateStatus::Kind::idle && checked; }));
+        }
         QCoreApplication::processEvents();
         EXPECT_EQ(checked, c.checks);
         // An automatic check that failed reports nothing and opens nothing.
