@@ -40,17 +40,4 @@ function(brindleaf_add_update_probe core_target)
     endif()
 endfunction()
 
-# Minimal install rules for the application folder until the application's own rules exist:
-# scripts/package stages Brindleaf.app/{bin,lib,share} through cmake --install.
-function(brindleaf_updates_install_fallback)
-    get_property(has_rules GLOBAL PROPERTY BRINDLEAF_APP_INSTALL_RULES)
-    if(has_rules)
-        return()
-    endif()
-    foreach(program brindleaf brindleaf-diskutil)
-        if(TARGET ${program})
-            install(TARGETS ${program} RUNTIME DESTINATION bin)
-        endif()
-    endforeach()
-endfunction()
 # ---- end of updates and issue reports ------------------------------------------------------
