@@ -3,6 +3,7 @@
 #include "monitor/DiskMonitorService.h"
 #include "core/settings/AppSettings.h"
 #include "ui/CoalescedCall.h"
+#include "updates/UpdatesMenuCommands.h"
 
 #include <QLoggingCategory>
 
@@ -92,6 +93,15 @@ void AppMenuBar::run(AppMenuCommand command)
     switch (command) {
     case AppMenuCommand::about:
         Q_EMIT aboutRequested();
+        return;
+    case AppMenuCommand::checkForUpdates:
+        qCInfo(lcAppMenu) << "check for updates";
+        updatesMenu::checkForUpdates();
+        return;
+    case AppMenuCommand::reportAnIssue:
+        qCInfo(lcAppMenu) << "report an issue";
+        if (monitor)
+            updatesMenu::reportAnIssue(monitor);
         return;
     case AppMenuCommand::quit:
         Q_EMIT quitRequested();

@@ -1,6 +1,7 @@
 #include "app/AppMenuModel.h"
 
 #include "core/text/L10n.h"
+#include "updates/UpdatesMenuCommands.h"
 
 namespace {
 
@@ -17,8 +18,11 @@ AppMenu applicationMenu(const AppMenuInputs& inputs)
     AppMenu menu{.title = QStringLiteral("Brindleaf")};
     menu.items.append({.text = pick(inputs.language, "About Brindleaf", "關於 Brindleaf"),
                        .command = AppMenuCommand::about});
-    // ---- Hook for the updates work: "Check for Updates..." and "Report an Issue..." are
-    // ---- appended here, right after the About item.
+    // Shown on both distribution tracks.
+    menu.items.append({.text = updatesMenu::checkForUpdatesTitle(inputs.language),
+                       .command = AppMenuCommand::checkForUpdates});
+    menu.items.append({.text = updatesMenu::reportAnIssueTitle(inputs.language),
+                       .command = AppMenuCommand::reportAnIssue});
     menu.items.append(AppMenuItem{});
     menu.items.append({.text = l10n.quitApp(),
                        .command = AppMenuCommand::quit,

@@ -14,8 +14,8 @@
 // Command key) and which items are on.
 enum class AppMenuCommand {
     about,
-    // Further application-menu commands ("Check for Updates...", "Report an Issue...") are
-    // entered here and in applicationMenu() by the updates work.
+    checkForUpdates,
+    reportAnIssue,
     quit,
     openInFinder,
     ejectSelected,

@@ -61,12 +61,25 @@ TEST(AppMenuModel, DriveMenuTextsAndKeys)
 
 TEST(AppMenuModel, ApplicationMenu)
 {
-    const AppMenu menu = applicationMenu({});
-    ASSERT_EQ(menu.items.size(), 3);
-    EXPECT_EQ(menu.items[0].command, AppMenuCommand::about);
-    EXPECT_EQ(menu.items[0].text, QStringLiteral("About Brindleaf"));
-    EXPECT_TRUE(menu.items[1].isSeparator());
-    EXPECT_EQ(menu.items[2].command, AppMenuCommand::quit);
-    EXPECT_EQ(menu.items[2].text, QStringLiteral("Quit Brindleaf"));
-    EXPECT_EQ(applicationMenu({.language = AppLanguage::zhHant}).items[2].text, QStringLiteral("結束 Brindleaf"));
+    struct Case {
+        AppLanguage language;
+        QStringList texts;
+    } cases[] = {
+        {AppLanguage::english, {"About Brindleaf", "Check for Updates...", "Report an Issue...", "", "Quit Brindleaf"}},
+        {AppLanguage::zhHant, {"關於 Brindleaf", "檢查更新...", "回報問題...", "", "結束 Brindleaf"}},
+    };
+    for (const auto& c : cases) {
+        const AppMenu menu = applicationMenu({.language = c.language});
+        QStringList texts;
+        for (const auto& item : menu.items)
+            texts.append(item.text);
+        EXPECT_EQ(texts, c.texts);
+        ASSERT_EQ(menu.items.size(), 5);
+        EXPECT_EQ(menu.items[0].command, AppMenuCommand::about);
+        EXPECT_EQ(menu.items[1].command, AppMenuCommand::checkForUpdates);
+        EXPECT_EQ(menu.items[2].command, AppMenuCommand::reportAnIssue);
+        EXPECT_TRUE(menu.items[3].isSeparator());
+        EXPECT_EQ(menu.items[4].command, AppMenuCommand::quit);
+        EXPECT_EQ(menu.items[4].shortcut, QKeySequence(Qt::CTRL | Qt::Key_Q));
+    }
 }
