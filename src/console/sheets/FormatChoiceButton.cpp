@@ -57,7 +57,7 @@ FormatChoiceButton::FormatChoiceButton(Kind kind, QWidget* parent) : ContentButt
         m_description = SheetText::label({.size = 12, .tint = UiTint::secondary, .wrap = true}, this);
         texts->addWidget(m_description);
     }
-    m_reason = SheetText::label({.size = 11, .tint = UiTint::secondary, .wrap = true}, this);
+    m_reason = SheetText::label({.size = 11, .tint = UiTint::primary, .wrap = true}, this);
     m_reason->setObjectName(QStringLiteral("formatUnavailableReason"));
     texts->addWidget(m_reason);
     row->addLayout(texts, 1);

@@ -97,6 +97,7 @@ FormatVolumeWizardView::FormatVolumeWizardView(DiskMonitorService& monitor, AppS
             closeFromModel();
     });
     render();
+    (m_shownConfirmation ? static_cast<QWidget*>(m_ack) : static_cast<QWidget*>(m_cards.first()))->setFocus();
 }
 
 QWidget* FormatVolumeWizardView::buildStep1()
@@ -181,8 +182,9 @@ QWidget* FormatVolumeWizardView::buildStep2()
         auto* label = SheetText::label({.size = 12.5, .weight = QFont::Medium, .tint = UiTint::secondary}, summary);
         auto* value = SheetText::label({.size = 13, .weight = QFont::Bold, .wrap = true}, summary);
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+        row->setSpacing(16);
         row->addWidget(label);
-        row->addStretch(1);
         row->addWidget(value, 1);
         rows->addLayout(row);
         m_summaryLabels.append(label);
@@ -327,13 +329,5 @@ void FormatVolumeWizardView::render()
         // The step that just appeared takes the keyboard, so Tab starts there.
         (vm.isConfirmationStep ? static_cast<QWidget*>(m_ack) : static_cast<QWidget*>(m_cards.first()))->setFocus();
     }
-    fitHeight();
-}
-
-void FormatVolumeWizardView::fitHeight()
-{
-    setFixedWidth(kWidth);
-    const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(kWidth)
-                                                     : layout()->totalSizeHint().height();
-    setFixedHeight(height);
+    fitHeightToWidth(kWidth);
 }

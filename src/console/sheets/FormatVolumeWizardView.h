@@ -47,7 +47,6 @@ private:
     QWidget* buildStep1();
     QWidget* buildStep2();
     void render();
-    void fitHeight();
     void startFormat();
 
     DiskMonitorService& m_monitor;

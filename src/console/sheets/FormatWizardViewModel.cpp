@@ -60,13 +60,12 @@ FormatWizardViewModel FormatWizardViewModel::make(const DiskVolume& volume, cons
     vm.disclosureText = l10n.showAdvancedFormatsToggle();
     vm.advancedExpanded = state.showAdvancedOptions;
     vm.disclosureSymbol = state.showAdvancedOptions ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right");
-    if (state.showAdvancedOptions)
-        vm.advancedRows = {
-            choice(FileSystemFormat::apfs, l10n.formatOptionApfsTitle(), QStringLiteral("APFS"), {}, state, language,
-                   UiTint::orange),
-            choice(FileSystemFormat::fat32, l10n.formatOptionFat32Title(), QStringLiteral("FAT32"), {}, state,
-                   language, UiTint::orange),
-        };
+    vm.advancedRows = {
+        choice(FileSystemFormat::apfs, l10n.formatOptionApfsTitle(), QStringLiteral("APFS"), {}, state, language,
+               UiTint::orange),
+        choice(FileSystemFormat::fat32, l10n.formatOptionFat32Title(), QStringLiteral("FAT32"), {}, state, language,
+               UiTint::orange),
+    };
     vm.nameLabel = l10n.formatNewVolumeNameLabel();
     vm.namePlaceholder = volume.name;
     vm.nameText = state.newVolumeName;

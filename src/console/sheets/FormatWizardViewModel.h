@@ -65,7 +65,7 @@ struct FormatWizardViewModel {
     QString disclosureText;
     QString disclosureSymbol; // "chevron.down" when open, "chevron.right" when closed
     bool advancedExpanded = false;
-    QList<FormatChoice> advancedRows; // empty while collapsed
+    QList<FormatChoice> advancedRows; // APFS, FAT32: shown only while expanded
     QString nameLabel;
     QString namePlaceholder;
     QString nameText;

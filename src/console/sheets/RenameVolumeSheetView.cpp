@@ -19,7 +19,6 @@ RenameVolumeSheetView::RenameVolumeSheetView(DiskMonitorService& monitor, AppSet
       m_volume(monitor.renamingVolume().value_or(DiskVolume({})))
 {
     setObjectName(QStringLiteral("renameSheet"));
-    setFixedWidth(400);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 24);
@@ -117,4 +116,5 @@ void RenameVolumeSheetView::render()
     m_save->setContent(vm.saveText, {}, {.style = ButtonLook::Style::prominent, .tint = UiTint::blue, .insetH = 12});
     m_save->setEnabled(vm.saveEnabled);
     m_icon->setAccessibleName(vm.title);
+    fitHeightToWidth(400);
 }

@@ -1,6 +1,7 @@
 #include "console/sheets/SheetDialog.h"
 
 #include <QAbstractButton>
+#include <QLayout>
 #include <QShortcut>
 
 SheetDialog::SheetDialog(QWidget* parent) : QDialog(parent)
@@ -39,4 +40,31 @@ void SheetDialog::reject()
 void SheetDialog::closeFromModel()
 {
     QDialog::done(QDialog::Rejected);
+}
+
+void SheetDialog::showEvent(QShowEvent* event)
+{
+    // Texts measure their final size only once the sheet is polished for the screen.
+    if (m_fitWidth > 0)
+        fitHeightToWidth(m_fitWidth);
+    QDialog::showEvent(event);
+}
+
+void SheetDialog::fitHeightToWidth(int width)
+{
+    m_fitWidth = width;
+    QLayout* column = layout();
+    if (!column)
+        return;
+    column->setSizeConstraint(QLayout::SetNoConstraint);
+    setMinimumSize(0, 0);
+    // Texts that just changed have only asked for a new layout, and every level keeps the
+    // sizes it measured for the old texts until that request runs: drop them all now.
+    for (QWidget* child : findChildren<QWidget*>())
+        child->updateGeometry();
+    for (QLayout* nested : findChildren<QLayout*>())
+        nested->invalidate();
+    column->invalidate();
+    const int height = column->hasHeightForWidth() ? column->totalHeightForWidth(width) : column->totalSizeHint().height();
+    setFixedSize(width, height);
 }

@@ -28,7 +28,13 @@ protected:
     virtual QAbstractButton* defaultButton() const { return nullptr; }
     // Resets the member the sheet is bound to.
     virtual void userDismissed() = 0;
+    // A fixed width and the height its wrapped texts need at that width, no more: the
+    // minimum sizes of wrapping labels would otherwise stretch the sheet.
+    void fitHeightToWidth(int width);
+    void showEvent(QShowEvent* event) override;
 
 private:
     void pressDefault();
+
+    int m_fitWidth = 0;
 };

@@ -11,7 +11,7 @@ QLabel* label(const Style& style, QWidget* parent)
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(style.wrap);
     if (style.wrap)
-        label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+        label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     setTint(label, style.tint);
     return label;
 }

@@ -94,7 +94,7 @@ TEST_F(FormatWizardViewModelTest, ChoicesFollowTheSelectionAndTheAdvancedRowsOnl
     EXPECT_EQ(vm.cards[0].radioSymbol, "circle");
     EXPECT_TRUE(vm.cards[1].isSelected);
     EXPECT_EQ(vm.cards[1].radioSymbol, "largecircle.fill.circle");
-    EXPECT_TRUE(vm.advancedRows.isEmpty());
+    EXPECT_FALSE(vm.advancedExpanded);
     EXPECT_EQ(vm.disclosureSymbol, "chevron.right");
 
     // APFS or FAT32 chosen, then collapsed: no card is selected, the summary keeps the choice.
@@ -103,6 +103,7 @@ TEST_F(FormatWizardViewModelTest, ChoicesFollowTheSelectionAndTheAdvancedRowsOnl
     EXPECT_TRUE(make({.step = 2, .selectedFormat = FileSystemFormat::fat32}).summary[2].value.startsWith("FAT32"));
 
     vm = make({.selectedFormat = FileSystemFormat::fat32, .showAdvancedOptions = true});
+    EXPECT_TRUE(vm.advancedExpanded);
     EXPECT_EQ(vm.disclosureSymbol, "chevron.down");
     ASSERT_EQ(vm.advancedRows.size(), 2);
     EXPECT_EQ(vm.advancedRows[0].format, FileSystemFormat::apfs);
