@@ -57,9 +57,9 @@ FormatChoiceButton::FormatChoiceButton(Kind kind, QWidget* parent) : ContentButt
         m_description = SheetText::label({.size = 12, .tint = UiTint::secondary, .wrap = true}, this);
         texts->addWidget(m_description);
     }
-    m_reason = SheetText::label({.size = 11, .tint = UiTint::primary, .wrap = true}, this);
+    m_reason = SheetText::label({.size = 11, .tint = UiTint::secondary, .wrap = true}, parent);
     m_reason->setObjectName(QStringLiteral("formatUnavailableReason"));
-    texts->addWidget(m_reason);
+    m_reason->setContentsMargins(card ? 44 : 36, 0, 12, 0);
     row->addLayout(texts, 1);
 }
 

@@ -17,6 +17,9 @@ public:
 
     void render(const FormatChoice& choice);
     FileSystemFormat format() const { return m_format; }
+    // Why the format cannot be made here. It lies beside the button, not on it, so it stays
+    // readable while the button itself is greyed out; the owner places it under the button.
+    QLabel* reasonLabel() const { return m_reason; }
 
 private:
     Kind m_kind;

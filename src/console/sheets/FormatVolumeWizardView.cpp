@@ -112,6 +112,7 @@ QWidget* FormatVolumeWizardView::buildStep1()
         auto* card = new FormatChoiceButton(FormatChoiceButton::Kind::card, step);
         m_cards.append(card);
         column->addWidget(card);
+        column->addWidget(card->reasonLabel());
     }
 
     auto* advanced = new QVBoxLayout;
@@ -126,6 +127,7 @@ QWidget* FormatVolumeWizardView::buildStep1()
         auto* row = new FormatChoiceButton(FormatChoiceButton::Kind::compactRow, m_advanced);
         m_rows.append(row);
         rows->addWidget(row);
+        rows->addWidget(row->reasonLabel());
     }
     advanced->addWidget(m_advanced);
     column->addLayout(advanced);

@@ -166,7 +166,8 @@ QWidget* SettingsSheetView::buildGeneral()
     notchTexts->addWidget(m_notchSubtitle);
     notch->addLayout(notchTexts, 1);
     m_notchPicker = new QComboBox(general);
-    m_notchPicker->setFixedWidth(175);
+    m_notchPicker->setMinimumWidth(175);
+    m_notchPicker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_notchPicker->setFont(UiStyle::font(12));
     notch->addWidget(m_notchPicker, 0, Qt::AlignVCenter);
     rows->addLayout(notch);
@@ -299,4 +300,5 @@ void SettingsSheetView::render()
 
     SheetText::setText(m_version, vm.versionText);
     m_done->setContent(vm.doneText, {}, {.style = ButtonLook::Style::prominent, .tint = UiTint::blue, .insetH = 14});
+    forgetMeasuredSizes();
 }

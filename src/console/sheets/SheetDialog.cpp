@@ -58,13 +58,19 @@ void SheetDialog::fitHeightToWidth(int width)
         return;
     column->setSizeConstraint(QLayout::SetNoConstraint);
     setMinimumSize(0, 0);
+    forgetMeasuredSizes();
+    const int height = column->hasHeightForWidth() ? column->totalHeightForWidth(width) : column->totalSizeHint().height();
+    setFixedSize(width, height);
+}
+
+void SheetDialog::forgetMeasuredSizes()
+{
     // Texts that just changed have only asked for a new layout, and every level keeps the
     // sizes it measured for the old texts until that request runs: drop them all now.
     for (QWidget* child : findChildren<QWidget*>())
         child->updateGeometry();
     for (QLayout* nested : findChildren<QLayout*>())
         nested->invalidate();
-    column->invalidate();
-    const int height = column->hasHeightForWidth() ? column->totalHeightForWidth(width) : column->totalSizeHint().height();
-    setFixedSize(width, height);
+    if (layout())
+        layout()->invalidate();
 }

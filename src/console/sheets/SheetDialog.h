@@ -31,6 +31,8 @@ protected:
     // A fixed width and the height its wrapped texts need at that width, no more: the
     // minimum sizes of wrapping labels would otherwise stretch the sheet.
     void fitHeightToWidth(int width);
+    // Drops the sizes every level measured for texts that have just changed.
+    void forgetMeasuredSizes();
     void showEvent(QShowEvent* event) override;
 
 private:

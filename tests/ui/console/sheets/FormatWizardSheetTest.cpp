@@ -141,8 +141,9 @@ TEST_F(FormatWizardSheetTest, APFSIsShownButCannotBeChosenWhileTheOtherFormatsCa
     FormatChoiceButton* apfs = choice(FileSystemFormat::apfs);
     ASSERT_TRUE(apfs->isVisible());
     EXPECT_FALSE(apfs->isEnabled());
-    auto* reason = apfs->findChild<QLabel*>(QStringLiteral("formatUnavailableReason"));
+    QLabel* reason = apfs->reasonLabel();
     ASSERT_TRUE(reason);
+    EXPECT_TRUE(reason->isEnabled()) << "the reason stays readable beside the greyed-out row";
     EXPECT_TRUE(reason->isVisible());
     EXPECT_TRUE(reason->text().contains("APFS"));
     QTest::mouseClick(apfs, Qt::LeftButton);
