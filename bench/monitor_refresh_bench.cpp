@@ -5,7 +5,7 @@
 // (goal: at most 2.0). As root it then measures, over 20 mounts, the time from a mount
 // command returning to the new volume being in the monitor's list (goal: 50 ms or less).
 
-#include "core/monitor/DiskMonitorService.h"
+#include "monitor/DiskMonitorService.h"
 #include "platform/MountTable.h"
 #include "platform/MountedVolumeList.h"
 #include "platform/ProcessRunner.h"

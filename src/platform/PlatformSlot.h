@@ -1,7 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace platform {
 
@@ -9,6 +11,23 @@ namespace platform {
 // specialises this for the interface it implements.
 template <typename Interface>
 std::shared_ptr<Interface> makeSystemImplementation();
+
+// Every slot that has been used, so a test run can note what is installed and put exactly
+// that back afterwards, whatever a test installed in between.
+class PlatformSlotRegistry {
+public:
+    struct Entry {
+        std::function<std::shared_ptr<void>()> read;
+        std::function<void(std::shared_ptr<void>)> write;
+    };
+    // What each known slot holds (nothing where the system one would be made on next use).
+    using Snapshot = std::vector<std::pair<const void*, std::shared_ptr<void>>>;
+
+    static void add(const void* key, Entry entry);
+    static Snapshot snapshot();
+    // Puts back what the snapshot noted; a slot first used after it goes back to empty.
+    static void restore(const Snapshot& snapshot);
+};
 
 // One process-wide implementation per platform interface. The system one is created on
 // first use; tests install a fake before the code under test asks for it.
@@ -31,6 +50,13 @@ public:
         slot() = std::move(implementation);
     }
 
+    // What is installed now, without making the system one; nothing when none is.
+    static std::shared_ptr<Interface> installed()
+    {
+        std::lock_guard lock(mutex());
+        return slot();
+    }
+
 private:
     static std::mutex& mutex()
     {
@@ -40,6 +66,14 @@ private:
     static std::shared_ptr<Interface>& slot()
     {
         static std::shared_ptr<Interface> s;
+        static const bool registered = [] {
+            PlatformSlotRegistry::add(&s, {.read = [] { return std::static_pointer_cast<void>(installed()); },
+                                           .write = [](std::shared_ptr<void> value) {
+                                               install(std::static_pointer_cast<Interface>(std::move(value)));
+                                           }});
+            return true;
+        }();
+        (void)registered;
         return s;
     }
 };

@@ -14,10 +14,6 @@ protected:
     void TearDown() override
     {
         AppSettings::resetSharedForTesting();
-        platform::UserDefaults::install(nullptr);
-        platform::PreferredLanguages::install(nullptr);
-        platform::LoginItem::install(nullptr);
-        platform::NetworkStoresDefault::install(nullptr);
     }
 
     // Replaces the platform (for example with other stored values) and re-reads the settings.

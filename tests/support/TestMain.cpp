@@ -6,6 +6,8 @@
 #include "platform/fake/ScriptedModalAlert.h"
 #include "platform/fake/ScriptedPasswordPrompt.h"
 
+#include "platform/PlatformSlot.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -27,6 +29,18 @@ void installNonInteractiveDesktop()
     platform::HotKeyGrabber::install(std::make_shared<platform::FakeHotKeyGrabber>());
 }
 
+// Every test starts from the same platform: what a test installs, also the system's own
+// implementation through install(nullptr), is taken back when it ends, so the scripted
+// stand-ins above stay in place for the tests after it.
+class PlatformRestorer final : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestStart(const ::testing::TestInfo&) override { m_snapshot = platform::PlatformSlotRegistry::snapshot(); }
+    void OnTestEnd(const ::testing::TestInfo&) override { platform::PlatformSlotRegistry::restore(m_snapshot); }
+
+private:
+    platform::PlatformSlotRegistry::Snapshot m_snapshot;
+};
+
 } // namespace
 
 // One GUI application object for every test program: coroutines need its event loop and
@@ -39,5 +53,6 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     installNonInteractiveDesktop();
+    ::testing::UnitTest::GetInstance()->listeners().Append(new PlatformRestorer);
     return RUN_ALL_TESTS();
 }

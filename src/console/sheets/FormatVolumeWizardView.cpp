@@ -3,7 +3,7 @@
 #include "console/sheets/FormatChoiceButton.h"
 #include "console/sheets/SheetParts.h"
 #include "console/sheets/SheetText.h"
-#include "core/monitor/DiskMonitorService.h"
+#include "monitor/DiskMonitorService.h"
 #include "core/settings/AppSettings.h"
 #include "ui/Spinner.h"
 #include "ui/SymbolView.h"

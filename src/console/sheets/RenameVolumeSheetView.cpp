@@ -1,7 +1,7 @@
 #include "console/sheets/RenameVolumeSheetView.h"
 
 #include "console/sheets/SheetText.h"
-#include "core/monitor/DiskMonitorService.h"
+#include "monitor/DiskMonitorService.h"
 #include "core/settings/AppSettings.h"
 #include "ui/SymbolView.h"
 #include "ui/TintedButton.h"

@@ -5,7 +5,7 @@
 #include "console/sheets/SheetParts.h"
 #include "console/sheets/SheetText.h"
 #include "console/sheets/SupportServices.h"
-#include "core/monitor/DiskMonitorService.h"
+#include "monitor/DiskMonitorService.h"
 #include "core/settings/AppSettings.h"
 #include "core/text/DistributionTrack.h"
 #include "services/ntfs/NTFSDriverService.h"

@@ -1,7 +1,7 @@
 #include "core/model/DiskVolume.h"
 
 #include "core/settings/LanguageResolution.h"
-#include "platform/ByteCountFormatter.h"
+#include "core/text/ByteCountFormatter.h"
 
 #include <QLocale>
 
@@ -54,23 +54,23 @@ bool DiskVolume::isWritable() const
 
 QString DiskVolume::formattedTotal() const
 {
-    return platform::formatFileByteCount(totalBytes, storedAppLanguage());
+    return formatFileByteCount(totalBytes, storedAppLanguage());
 }
 
 QString DiskVolume::formattedUsed() const
 {
-    return platform::formatFileByteCount(usedBytes(), storedAppLanguage());
+    return formatFileByteCount(usedBytes(), storedAppLanguage());
 }
 
 QString DiskVolume::formattedFree() const
 {
-    return platform::formatFileByteCount(freeBytes, storedAppLanguage());
+    return formatFileByteCount(freeBytes, storedAppLanguage());
 }
 
 QString DiskVolume::formattedGhostBytes() const
 {
     // A handful of tiny files still occupy at least one allocation block on the drive.
-    return platform::formatFileByteCount(std::max<qint64>(ghostFilesBytes, 4096), storedAppLanguage());
+    return formatFileByteCount(std::max<qint64>(ghostFilesBytes, 4096), storedAppLanguage());
 }
 
 QString DiskVolume::iconSystemName() const

@@ -1,6 +1,6 @@
 #include "menubar/notch/NotchHUDController.h"
 
-#include "core/monitor/DiskMonitorService.h"
+#include "monitor/DiskMonitorService.h"
 #include "core/settings/AppSettings.h"
 #include "menubar/notch/NotchActionPlan.h"
 #include "menubar/notch/NotchPanelWindow.h"
@@ -67,6 +67,11 @@ void startMonitorCall(QPointer<DiskMonitorService> monitor, const NotchActionPla
 }
 
 } // namespace
+
+MonitorAnnouncerResolver NotchHUDController::announcerResolver()
+{
+    return []() -> MonitorAnnouncer* { return &NotchHUDController::shared(); };
+}
 
 NotchHUDController& NotchHUDController::shared()
 {

@@ -5,6 +5,7 @@
 #include "menubar/notch/HUDScheduler.h"
 #include "menubar/notch/NotchActionPlan.h"
 #include "menubar/notch/NotchHUDContent.h"
+#include "monitor/MonitorAnnouncer.h"
 
 #include <QList>
 #include <QObject>
@@ -27,7 +28,7 @@ class NotchPanelWindow;
 // One process-wide instance on the GUI thread, made on first use. Every presentation is
 // deferred by one turn of the event loop, so a caller's content is in place before the panel
 // comes to the front. At most one auto-dismiss countdown is pending at any time.
-class NotchHUDController final : public QObject {
+class NotchHUDController final : public QObject, public MonitorAnnouncer {
     Q_OBJECT
     Q_PROPERTY(bool isPresented READ isPresented NOTIFY isPresentedChanged)
 
@@ -59,15 +60,18 @@ public:
     // same id in place), or starts a new card with it alone when none is shown or
     // `replaceExisting` is set. Closes after 5.0 s, 6.5 s when several volumes are listed.
     void showVolumeMounted(const DiskVolume& volume, DiskMonitorService* monitor, bool autoActivated = false,
-                           const std::optional<QString>& eventLabel = std::nullopt, bool replaceExisting = false);
+                           const std::optional<QString>& eventLabel = std::nullopt, bool replaceExisting = false) override;
     // Stays until replaced or closed.
     void showProgress(const QString& eventLabel, const QString& title, const QString& subtitle);
     // Without a label: "Completed" or "Attention". Closes after 3.2 s, or 4.5 s when it
     // needs attention.
     void showStatusBanner(const std::optional<QString>& eventLabel, const QString& title, const QString& subtitle,
-                          bool isSuccess = true);
+                          bool isSuccess = true) override;
     // The question before ejecting every drive; closes after 12 s.
-    void showEjectConfirm(const QList<DiskVolume>& volumes, qint64 ghostCount, DiskMonitorService* monitor);
+    void showEjectConfirm(const QList<DiskVolume>& volumes, qint64 ghostCount, DiskMonitorService* monitor) override;
+
+    // What the application hands the disk monitor, so its announcements reach this panel.
+    static MonitorAnnouncerResolver announcerResolver();
 
     // The card reports the pointer entering (true) and leaving (false) it.
     void setHovering(bool hovering);

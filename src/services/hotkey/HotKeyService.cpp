@@ -1,6 +1,5 @@
 #include "services/hotkey/HotKeyService.h"
 
-#include "services/hotkey/EjectAllDiskMonitorAdapter.h"
 
 namespace {
 
@@ -23,11 +22,6 @@ HotKeyService& HotKeyService::shared()
 void HotKeyService::resetSharedForTesting()
 {
     sharedSlot().reset();
-}
-
-void HotKeyService::registerMonitor(DiskMonitorService* monitor)
-{
-    registerMonitor(std::make_shared<EjectAllDiskMonitorAdapter>(monitor));
 }
 
 void HotKeyService::registerMonitor(std::shared_ptr<EjectAllTarget> monitor)

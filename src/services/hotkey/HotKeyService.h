@@ -9,7 +9,6 @@
 
 #include <memory>
 
-class DiskMonitorService;
 
 // The desktop-wide key combination that ejects every drive. Registered once at the first
 // call and kept until the process ends; a later call only changes who receives the
@@ -27,7 +26,6 @@ public:
     // Keeps the monitor weakly (also when the key is already registered, so the latest
     // caller receives the presses) and grabs the key once. A grab the desktop refuses
     // leaves the key inactive without a message.
-    void registerMonitor(DiskMonitorService* monitor);
     void registerMonitor(std::shared_ptr<EjectAllTarget> monitor);
 
     bool isHotKeyActive() const { return m_isHotKeyActive; }

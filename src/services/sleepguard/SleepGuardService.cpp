@@ -4,7 +4,6 @@
 #include "core/settings/AppSettings.h"
 #include "platform/ProcessRunner.h"
 #include "platform/ToolTable.h"
-#include "services/sleepguard/SleepGuardDiskMonitorAdapter.h"
 
 #include <QPointer>
 
@@ -41,11 +40,6 @@ void SleepGuardService::resetSharedForTesting()
 SleepGuardService::~SleepGuardService()
 {
     stopMonitoring();
-}
-
-void SleepGuardService::startMonitoring(DiskMonitorService* diskMonitor)
-{
-    startMonitoring(std::make_shared<SleepGuardDiskMonitorAdapter>(diskMonitor));
 }
 
 void SleepGuardService::startMonitoring(std::shared_ptr<SleepGuardMonitor> diskMonitor)

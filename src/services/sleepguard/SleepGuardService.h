@@ -13,7 +13,6 @@
 #include <functional>
 #include <memory>
 
-class DiskMonitorService;
 
 // Ejects every mounted external drive and network share when the computer is about to
 // sleep and mounts the drives again when it wakes, while the sleep-guard setting is on.
@@ -28,7 +27,6 @@ public:
 
     // Registers for the sleep and wake announcements (an earlier registration is dropped
     // first). The monitor is held weakly.
-    void startMonitoring(DiskMonitorService* diskMonitor);
     void startMonitoring(std::shared_ptr<SleepGuardMonitor> diskMonitor);
     void stopMonitoring();
 

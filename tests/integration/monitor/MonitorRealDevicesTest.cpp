@@ -2,7 +2,7 @@
 #include "support/WaitUntil.h"
 #include "support/PlatformFixture.h"
 
-#include "core/monitor/DiskMonitorService.h"
+#include "monitor/DiskMonitorService.h"
 #include "platform/MountedVolumeList.h"
 #include "platform/VolumeEvents.h"
 #include "platform/VolumePaths.h"

@@ -4,7 +4,7 @@
 #include "support/WaitUntil.h"
 #include "support/PlatformFixture.h"
 
-#include "core/monitor/DiskMonitorService.h"
+#include "monitor/DiskMonitorService.h"
 #include "menubar/notch/NotchHUDController.h"
 #include "platform/MountTable.h"
 #include "platform/VolumePaths.h"
@@ -82,11 +82,6 @@ protected:
         NotchHUDController::resetSharedForTesting();
         PermissionService::resetSharedForTesting();
         DiskUtilityService::shared().clearCachedSessionPasswordForTesting();
-        platform::PasswordPrompt::install(nullptr);
-        platform::Keychain::install(nullptr);
-        platform::BiometricAuthenticator::install(nullptr);
-        platform::PrivilegedCommandLog::install(nullptr);
-        platform::Workspace::install(nullptr);
         PlatformFixture::TearDown();
     }
 
@@ -110,6 +105,7 @@ protected:
     void startMonitor()
     {
         monitor = std::make_unique<DiskMonitorService>();
+        monitor->setAnnouncer(NotchHUDController::announcerResolver());
         QObject::connect(monitor.get(), &DiskMonitorService::statusToastKindChanged, monitor.get(), [this] {
             if (monitor->statusToast())
                 toasts.append(*monitor->statusToast());

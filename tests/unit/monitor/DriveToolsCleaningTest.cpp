@@ -1,7 +1,7 @@
 #include "DriveToolsFixture.h"
 
 #include "core/text/DistributionTrack.h"
-#include "platform/ByteCountFormatter.h"
+#include "core/text/ByteCountFormatter.h"
 
 using namespace std::chrono_literals;
 
@@ -246,7 +246,7 @@ TEST_F(DriveToolsDeepCleanTest, FreedSizesAboveTheSmallestAreShownAsTheyAre)
     picker->answer = rootPath + "/STICK/Big";
     run(m.promptAndCleanSubfolder(stick));
     EXPECT_EQ(toastTexts(), QStringList({"Cleaned 1 macOS junk files from \"Big\" (" +
-                                         platform::formatFileByteCount(2500000, AppLanguage::english) + " freed)"}));
+                                         formatFileByteCount(2500000, AppLanguage::english) + " freed)"}));
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 
 #include "MonitorFixture.h"
 
-#include "unit/notch/ManualHUDScheduler.h"
+#include "unit/menubar/notch/ManualHUDScheduler.h"
 
 #include "menubar/notch/NotchHUDController.h"
 #include "platform/ToolTable.h"
@@ -58,11 +58,6 @@ protected:
     {
         MonitorFixture::TearDown();
         NotchHUDController::resetSharedForTesting();
-        platform::BlockTopologySource::install(nullptr);
-        platform::ToolTable::install(nullptr);
-        platform::EngineEnvironment::install(nullptr);
-        platform::SpeedTestFiles::install(nullptr);
-        platform::FolderPicker::install(nullptr);
     }
 
     // A folder of the temporary directory (made when missing), as a mounted exFAT stick.

@@ -1,4 +1,6 @@
 #include "DriveToolsFixture.h"
+#include "core/concurrency/Detached.h"
+#include "support/PoolGate.h"
 
 #include "platform/VolumePaths.h"
 #include "services/spotlight/SpotlightControlService.h"
@@ -125,8 +127,10 @@ TEST_F(DriveToolsVolumeTest, ThePreviewListsPathsBelowTheRootAndCountsWhatItFoun
     DiskVolume stick = scannedVolume(rootPath + "/STICK", 1);
     stick.mountPoint = rootPath + "/STICK/"; // a root written with its slash is not doubled
 
+    PoolGate gate(userInitiatedPool()); // the walk cannot answer before we have looked
     m.toggleGhostPreview(stick);
     EXPECT_TRUE(m.isLoadingGhostPreview());
+    gate.open();
     ASSERT_TRUE(waitUntil([&] { return !m.isLoadingGhostPreview(); }));
 
     QStringList items = m.ghostPreviewItems();
@@ -157,9 +161,11 @@ TEST_F(DriveToolsVolumeTest, AScanThatReturnsAfterThePreviewClosedIsDropped)
     const DiskVolume stick = scannedVolume(rootPath + "/STICK", 1);
     m.updateVolume(stick.id(), [](DiskVolume& v) { v.ghostFilesCount = 99; });
 
+    auto gate = std::make_unique<PoolGate>(userInitiatedPool());
     m.toggleGhostPreview(stick);
     m.toggleGhostPreview(stick); // closed before the scan can have answered
     EXPECT_FALSE(m.isLoadingGhostPreview());
+    gate->open();
     settle();
     QThread::msleep(100);
     settle();
@@ -171,9 +177,11 @@ TEST_F(DriveToolsVolumeTest, AScanThatReturnsAfterThePreviewClosedIsDropped)
     // loading state while the newer one still runs.
     QList<bool> loading;
     QObject::connect(&m, &DiskMonitorService::isLoadingGhostPreviewChanged, [&] { loading.append(m.isLoadingGhostPreview()); });
+    gate = std::make_unique<PoolGate>(userInitiatedPool());
     m.toggleGhostPreview(stick);
     m.toggleGhostPreview(stick);
     m.toggleGhostPreview(stick);
+    gate->open();
     ASSERT_TRUE(waitUntil([&] { return !m.isLoadingGhostPreview(); }));
     settle();
     QThread::msleep(100);

@@ -1,6 +1,6 @@
 #include "ReadWriteEjectFixture.h"
 
-#include "core/monitor/EjectUnmountWorker.h"
+#include "monitor/EjectUnmountWorker.h"
 #include "platform/VolumePaths.h"
 
 #include <QProcess>

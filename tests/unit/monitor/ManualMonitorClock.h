@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/monitor/MonitorClock.h"
+#include "monitor/MonitorClock.h"
 
 #include <QPointer>
 

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "ManualMonitorClock.h"
-#include "unit/notch/ManualHUDScheduler.h"
+#include "unit/menubar/notch/ManualHUDScheduler.h"
 
 #include "support/PlatformFixture.h"
 #include "support/WaitUntil.h"
-#include "core/monitor/DiskMonitorService.h"
+#include "monitor/DiskMonitorService.h"
 #include "menubar/notch/NotchHUDController.h"
 #include "platform/fake/FakeMountTable.h"
 #include "platform/fake/FakeMountedVolumeList.h"
@@ -77,17 +77,13 @@ protected:
         // Let measurements that were still running come back to their (gone) monitor.
         settle();
         NotchHUDController::resetSharedForTesting();
-        platform::MountedVolumeList::install(nullptr);
-        platform::VolumeEvents::install(nullptr);
-        platform::MountTable::install(nullptr);
-        platform::ProcessRunner::install(nullptr);
-        platform::Workspace::install(nullptr);
         PlatformFixture::TearDown();
     }
 
     DiskMonitorService& startMonitor(std::chrono::milliseconds probeTimeout = std::chrono::milliseconds(2000))
     {
         monitor = std::make_unique<DiskMonitorService>(DiskMonitorService::Options{.clock = clock, .probeTimeout = probeTimeout});
+        monitor->setAnnouncer(NotchHUDController::announcerResolver());
         return *monitor;
     }
 

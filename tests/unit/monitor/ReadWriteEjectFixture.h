@@ -113,16 +113,6 @@ protected:
         PermissionService::resetSharedForTesting();
         DiskUtilityService::shared().clearCachedSessionPasswordForTesting();
         MonitorFixture::TearDown();
-        platform::ToolTable::install(nullptr);
-        platform::DeviceEjector::install(nullptr);
-        platform::ModalAlert::install(nullptr);
-        platform::ProcessInspector::install(nullptr);
-        platform::Keychain::install(nullptr);
-        platform::BiometricAuthenticator::install(nullptr);
-        platform::PasswordPrompt::install(nullptr);
-        platform::PrivilegedCommandLog::install(nullptr);
-        platform::EngineEnvironment::install(nullptr);
-        platform::FullDiskAccessGate::install(nullptr);
     }
 
     // A scan waits long for the fake volumes' answers: on a busy machine a short wait would

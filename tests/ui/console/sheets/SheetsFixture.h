@@ -3,7 +3,7 @@
 #include "support/PlatformFixture.h"
 #include "support/WaitUntil.h"
 
-#include "core/monitor/DiskMonitorService.h"
+#include "monitor/DiskMonitorService.h"
 #include "menubar/notch/NotchHUDController.h"
 #include "platform/fake/FakeBlockTopology.h"
 #include "platform/fake/FakeEngineEnvironment.h"

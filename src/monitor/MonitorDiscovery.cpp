@@ -1,0 +1,226 @@
+#include "monitor/DiskMonitorService.h"
+
+#include "monitor/VolumeProbe.h"
+#include "monitor/VolumeScanRules.h"
+#include "platform/MountedVolumeList.h"
+#include "platform/VolumePaths.h"
+#include "services/ntfs/NTFSDriverService.h"
+
+#include <QSet>
+
+namespace {
+
+// One volume the scan looks at: a mount of the system's list, or a child of the temporary
+// engine root, which counts only when it can really be written.
+struct ScanCandidate {
+    platform::VolumeMount mount;
+    bool mustBeTrulyWritable = false;
+};
+
+// What the worker learned about one volume.
+struct ProbeAnswer {
+    bool excluded = false; // a temporary-root child that cannot be written
+    std::optional<platform::VolumeResourceValues> values;
+    bool writable = false; // the answer of the writability test the volume's kind calls for
+};
+
+// The engine's writability rule for a mount point the mount table lists, applied to the
+// statfs the scan has just made: an engine mount over its loopback server is writable,
+// anything else when its own read-only flag is clear (and statfs answered). Asking the
+// engine for each one would read the whole mount table again per volume.
+bool isListedMountWritable(const platform::VolumeMount& mount, const platform::VolumeResourceValues& values)
+{
+    if (mount.source.startsWith(QLatin1String("127.0.0.1:/")) || mount.source.contains(QLatin1String("fuse-t")))
+        return true;
+    return values.totalCapacity.has_value() && values.isReadOnly == false;
+}
+
+ProbeAnswer probeVolume(const platform::MountedVolumeList& list, const ScanCandidate& candidate,
+                        bool hasRecordedDevice)
+{
+    const QString& path = candidate.mount.path;
+
+    ProbeAnswer answer;
+    // A folder of the temporary root need not be a mount point: the engine's own test
+    // finds the mount that holds it.
+    if (candidate.mustBeTrulyWritable && !NTFSDriverService::shared().isMountPointTrulyWritable(path)) {
+        answer.excluded = true;
+        return answer;
+    }
+    answer.values = list.resourceValues(candidate.mount);
+    if (!answer.values)
+        return answer;
+    const auto kind = volume_scan::classify(path, candidate.mount, *answer.values, hasRecordedDevice);
+    switch (volume_scan::writabilityTestFor(path, kind, *answer.values)) {
+    case volume_scan::WritabilityTest::none:
+        break;
+    case volume_scan::WritabilityTest::userWritable:
+        answer.writable = list.isWritableByUser(path);
+        break;
+    case volume_scan::WritabilityTest::trulyWritable:
+        answer.writable = candidate.mustBeTrulyWritable || isListedMountWritable(candidate.mount, *answer.values);
+        break;
+    }
+    return answer;
+}
+
+// A volume whose calls did not answer in time is listed from what the mount table says,
+// so a hung share stays visible (and can be ejected) without its capacities.
+ProbeAnswer unansweredProbe(const ScanCandidate& candidate)
+{
+    ProbeAnswer answer;
+    answer.excluded = candidate.mustBeTrulyWritable;
+    answer.values = platform::VolumeResourceValues{.isLocal = candidate.mount.isLocal,
+                                                   .isReadOnly = candidate.mount.isReadOnly};
+    return answer;
+}
+
+} // namespace
+
+void DiskMonitorService::refreshPhysicalVolumes()
+{
+    const auto list = platform::MountedVolumeList::shared();
+    const auto mounts = list->mountedVolumes();
+    if (!mounts) {
+        rebuildVolumesList();
+        return;
+    }
+
+    QList<ScanCandidate> candidates;
+    QSet<QString> paths;
+    for (const auto& mount : *mounts) {
+        candidates.append({.mount = mount});
+        paths.insert(mount.path);
+    }
+    if (const auto children = list->childFolders(platform::temporaryMountRoot())) {
+        for (const auto& child : *children) {
+            if (paths.contains(child.path))
+                continue;
+            candidates.append({.mount = child, .mustBeTrulyWritable = true});
+            paths.insert(child.path);
+        }
+    }
+
+    QStringList keys;
+    for (const auto& candidate : candidates)
+        keys.append(candidate.mount.path);
+    const QSet<QString> recordedPaths(m_customNTFSBSDByMountPath.keyBegin(), m_customNTFSBSDByMountPath.keyEnd());
+    const auto answers = m_probe->run<ProbeAnswer>(keys, [list, candidates, recordedPaths](qsizetype i) {
+        const auto& candidate = candidates[i];
+        return probeVolume(*list, candidate, recordedPaths.contains(candidate.mount.path));
+    });
+
+    const QList<DiskVolume> previous = m_physicalVolumes;
+    QList<DiskVolume> scanned;
+    for (qsizetype i = 0; i < candidates.size(); ++i) {
+        const auto& candidate = candidates[i];
+        const ProbeAnswer answer = answers[static_cast<size_t>(i)].value_or(unansweredProbe(candidate));
+        if (answer.excluded || !answer.values)
+            continue;
+        const auto& values = *answer.values;
+        const QString& path = candidate.mount.path;
+        const QString name = volume_scan::displayName(path, values);
+        if (volume_scan::isOwnImage(path, name))
+            continue;
+
+        // A recorded device name that no longer matches the device mounted at the path is
+        // left from an earlier mount there; the mount's own device replaces it.
+        const auto sourceDevice = volume_scan::deviceNameInSource(candidate.mount.source);
+        if (sourceDevice && m_customNTFSBSDByMountPath.contains(path) && m_customNTFSBSDByMountPath.value(path) != *sourceDevice)
+            m_customNTFSBSDByMountPath.insert(path, *sourceDevice);
+
+        const auto kind = volume_scan::classify(path, candidate.mount, values, m_customNTFSBSDByMountPath.contains(path));
+        const FileSystemFormat fileSystem = volume_scan::fileSystemOf(kind, candidate.mount.typeName, values);
+
+        // The device name, and whether it names a real device of this mount (not the
+        // placeholder a volume without one is listed under).
+        QString bsdName;
+        bool isRealDevice = false;
+        if (!kind.isNetworkShare) {
+            if (m_customNTFSBSDByMountPath.contains(path)) {
+                bsdName = m_customNTFSBSDByMountPath.value(path);
+                isRealDevice = true;
+            } else if (sourceDevice) {
+                bsdName = *sourceDevice;
+                isRealDevice = true;
+            } else {
+                bsdName = volume_scan::fallbackDeviceName(path);
+            }
+        }
+
+        // An engine mount whose own device is gone is stale. Only a real device name of this
+        // mount decides it, so a live mount of another device or program is never touched.
+        if (kind.isFuse && isRealDevice && !bsdName.isEmpty() && !list->isDevicePresent(bsdName)) {
+            m_customNTFSBSDByMountPath.remove(path);
+            cleanupStaleFuseMount(path, name);
+            continue;
+        }
+        if (fileSystem == FileSystemFormat::ntfs && isRealDevice && !bsdName.isEmpty())
+            m_customNTFSBSDByMountPath.insert(path, bsdName);
+
+        const auto carried = std::find_if(previous.cbegin(), previous.cend(),
+                                          [&path](const DiskVolume& v) { return v.mountPoint == path; });
+        scanned.append(volume_scan::buildRecord({.path = path,
+                                                 .name = name,
+                                                 .mountSource = candidate.mount.source,
+                                                 .bsdName = bsdName,
+                                                 .kind = kind,
+                                                 .fileSystem = fileSystem,
+                                                 .values = values,
+                                                 .writable = answer.writable,
+                                                 .previous = carried == previous.cend() ? nullptr : &*carried}));
+    }
+
+    // Entries of paths that are no longer mounted are retired, so a drive pulled without an
+    // eject does not keep the watchdog rescanning, and a later mount at the same path is not
+    // looked up under the old device.
+    for (auto it = m_customNTFSBSDByMountPath.begin(); it != m_customNTFSBSDByMountPath.end();) {
+        if (paths.contains(it.key()))
+            ++it;
+        else
+            it = m_customNTFSBSDByMountPath.erase(it);
+    }
+
+    m_physicalVolumes = std::move(scanned);
+    rebuildVolumesList();
+    startBackgroundMeasurement();
+}
+
+FileSystemFormat DiskMonitorService::parseFileSystemFormat(const QString& description)
+{
+    static const std::pair<const char*, FileSystemFormat> rules[] = {
+        {"NTFS", FileSystemFormat::ntfs},     {"WINDOWS NT", FileSystemFormat::ntfs},
+        {"EXFAT", FileSystemFormat::exfat},   {"FAT", FileSystemFormat::fat32},
+        {"MS-DOS", FileSystemFormat::fat32},  {"SMB", FileSystemFormat::smb},
+        {"CIFS", FileSystemFormat::smb},      {"AFP", FileSystemFormat::afp},
+        {"NFS", FileSystemFormat::nfs},       {"WEBDAV", FileSystemFormat::webdav},
+        {"APFS", FileSystemFormat::apfs},     {"HFS", FileSystemFormat::hfsPlus},
+        {"MAC OS", FileSystemFormat::hfsPlus},
+    };
+    const QString upper = description.toUpper();
+    for (const auto& [word, format] : rules)
+        if (upper.contains(QLatin1String(word)))
+            return format;
+    return FileSystemFormat::other;
+}
+
+std::optional<QString> DiskMonitorService::sanitizeNetworkSource(const QString& source)
+{
+    const QString trimmed = source.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    const qsizetype at = trimmed.indexOf(QLatin1Char('@'));
+    if (at < 0)
+        return trimmed;
+    return QStringLiteral("//") + trimmed.mid(at + 1);
+}
+
+QString DiskMonitorService::volumeFingerprint(const DiskVolume& volume) const
+{
+    if (volume.mountPoint) {
+        const auto uuid = platform::MountedVolumeList::shared()->volumeUUID(*volume.mountPoint);
+        if (uuid && !uuid->isEmpty())
+            return QStringLiteral("uuid:") + *uuid;
+    }
+    return QStringLiteral("vol:") + volume.name + QLatin1Char('|') + QString::number(volume.totalBytes);
+}

@@ -1,0 +1,87 @@
+#include "monitor/DiskMonitorService.h"
+
+#include "core/concurrency/Detached.h"
+#include "monitor/MonitorClock.h"
+#include "core/settings/AppSettings.h"
+#include "platform/MountedVolumeList.h"
+#include "platform/ProcessRunner.h"
+#include "platform/ToolTable.h"
+#include "platform/VolumeEvents.h"
+#include "platform/VolumePaths.h"
+
+#include <QDir>
+
+namespace {
+
+constexpr std::chrono::milliseconds watchdogInterval{2500};
+
+// Forces the stale mount off and, for a folder of the temporary engine root, removes the
+// folder it leaves behind. Only an empty folder that is no longer a mount point is removed:
+// if the unmount failed, the path may still lead into a volume, and nothing on it may go.
+QCoro::Task<> forceUnmountStaleMount(QString mountPath)
+{
+    const QString umount = platform::ToolTable::shared()->umount;
+    // Named before the co_await: GCC 12 destroys a capturing lambda written inside a
+    // co_await expression twice.
+    auto work = [umount, mountPath] {
+        const auto result = platform::ProcessRunner::shared()->run(
+            {.program = umount, .arguments = {QStringLiteral("-f"), mountPath}});
+        if (result.succeeded() && mountPath.startsWith(platform::temporaryMountRootPrefix()))
+            QDir().rmdir(mountPath);
+        return result.succeeded();
+    };
+    auto cleaning = runDetached(std::move(work));
+    co_await std::move(cleaning);
+}
+
+} // namespace
+
+void DiskMonitorService::cleanupStaleFuseMount(const QString& mountPath, const QString& volumeName)
+{
+    const bool chinese = AppSettings::shared().language() == AppLanguage::zhHant;
+    const QString eventLabel = chinese ? QStringLiteral("外接裝置已中斷連線") : QStringLiteral("Drive Disconnected");
+    const QString title = chinese ? QStringLiteral("「%1」已拔除").arg(volumeName)
+                                  : QStringLiteral("\"%1\" Unplugged").arg(volumeName);
+    const QString subtitle = chinese ? QStringLiteral("已自動清理殘留掛載點") : QStringLiteral("Cleaned up stale mount point");
+    announcer().showStatusBanner(eventLabel, title, subtitle, false);
+
+    forceUnmountStaleMount(mountPath);
+}
+
+void DiskMonitorService::connectVolumeEvents()
+{
+    m_volumeEvents = platform::VolumeEvents::shared();
+    connect(m_volumeEvents.get(), &platform::VolumeEvents::didMount, this, [this](const QString& mountPath) {
+        handleVolumeDidMount(mountPath.isEmpty() ? std::nullopt : std::optional<QUrl>(QUrl::fromLocalFile(mountPath)));
+    });
+    connect(m_volumeEvents.get(), &platform::VolumeEvents::didUnmount, this, [this] { refreshPhysicalVolumes(); });
+    connect(m_volumeEvents.get(), &platform::VolumeEvents::diskDisappeared, this, [this] { refreshPhysicalVolumes(); });
+}
+
+void DiskMonitorService::startStaleFuseWatchdog()
+{
+    // A new generation ends the loop that runs: its next tick finds itself outdated.
+    scheduleWatchdogTick(++m_watchdogGeneration);
+}
+
+void DiskMonitorService::scheduleWatchdogTick(quint64 generation)
+{
+    clock().singleShot(watchdogInterval, this, [this, generation] {
+        if (m_watchdogGeneration != generation)
+            return;
+        watchdogTick();
+        scheduleWatchdogTick(generation);
+    });
+}
+
+void DiskMonitorService::watchdogTick()
+{
+    const auto list = platform::MountedVolumeList::shared();
+    const auto recorded = m_customNTFSBSDByMountPath;
+    for (auto it = recorded.cbegin(); it != recorded.cend(); ++it) {
+        if (!list->isDevicePresent(it.value())) {
+            refreshPhysicalVolumes();
+            return;
+        }
+    }
+}

@@ -1,0 +1,160 @@
+#include "platform/BlockTopology.h"
+#include "platform/fake/FakeBlockTopology.h"
+#include "services/diskutility/DiskUtilityService.h"
+#include "support/PlatformFixture.h"
+
+#include "diskutil/ChangeGuard.h"
+
+#include <gtest/gtest.h>
+
+using platform::BlockDeviceNode;
+using platform::BlockTopology;
+
+namespace {
+
+// A laptop-like machine: an NVMe system disk whose second partition is an encrypted root
+// (dm-0), a RAID home across two SATA disks, a swap partition on a third, zram swap, and
+// the external drives a user plugs in, one of them encrypted (dm-2 on sdf1).
+BlockTopology machine()
+{
+    const auto disk = [](const char* name) { return BlockDeviceNode{.kernelName = name, .wholeDisk = name}; };
+    const auto part = [](const char* name, const char* of) { return BlockDeviceNode{.kernelName = name, .wholeDisk = of}; };
+    return {
+        .devices = {disk("nvme0n1"), part("nvme0n1p1", "nvme0n1"), part("nvme0n1p2", "nvme0n1"),
+                    part("nvme0n1p9", "nvme0n1"),
+                    {.kernelName = "dm-0", .wholeDisk = "dm-0", .slaves = {"nvme0n1p2"}},
+                    disk("sda"), part("sda1", "sda"), disk("sdb"), part("sdb1", "sdb"),
+                    {.kernelName = "md0", .wholeDisk = "md0", .slaves = {"sda1", "sdb1"}},
+                    disk("sdc"), part("sdc1", "sdc"), part("sdc2", "sdc"),
+                    disk("zram0"),
+                    disk("sdd"), part("sdd1", "sdd"), disk("sde"), disk("loop3"),
+                    disk("sdf"), part("sdf1", "sdf"),
+                    {.kernelName = "dm-2", .wholeDisk = "dm-2", .slaves = {"sdf1"}},
+                    // A mapping over a system partition that is mounted nowhere itself.
+                    {.kernelName = "dm-1", .wholeDisk = "dm-1", .slaves = {"nvme0n1p2"}},
+                    // Names that meant the system disk on another platform mean nothing here.
+                    disk("disk0"), part("disk0s1", "disk0")},
+        .systemDevices = {"dm-0", "nvme0n1p1", "md0", "sdc2", "zram0"},
+    };
+}
+
+TEST(OperationsSafetyTest, SystemDisksTheirPartitionsAndWhatIsBuiltOnThemAreRefused)
+{
+    struct Case {
+        const char* device;
+        bool onSystemDisk;
+    };
+    const Case cases[] = {
+        {"dm-0", true},       // holds /
+        {"nvme0n1", true},    // the disk under it
+        {"nvme0n1p2", true},  // the partition under it
+        {"nvme0n1p1", true},  // /boot/efi
+        {"nvme0n1p9", true},  // a partition of the system disk, mounted nowhere
+        {"dm-1", true},       // a mapping of a system partition
+        {"md0", true},        // /home
+        {"sda", true},        // a RAID member disk
+        {"sdb1", true},       // a RAID member partition
+        {"sdc1", true},       // beside an active swap partition
+        {"sdc", true},
+        {"zram0", true},      // swap in memory
+        {"sdd1", false},      // a USB stick
+        {"sdd", false},
+        {"sde", false},       // a drive formatted without partitions
+        {"loop3", false},
+        {"sdf1", false},      // encrypted external drive
+        {"dm-2", false},
+        {"disk0", false},
+        {"disk0s1", false},
+        {"sdz9", true},       // unknown to the kernel: nothing proves it apart from the system
+        {"", true},
+    };
+    const BlockTopology topology = machine();
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::isOnSystemDisk(topology, QString::fromLatin1(c.device)), c.onSystemDisk) << c.device;
+
+    BlockTopology incomplete = topology;
+    incomplete.isComplete = false;
+    EXPECT_TRUE(platform::isOnSystemDisk(incomplete, "sdd1")) << "an untraceable system mount makes nothing safe";
+}
+
+TEST(OperationsSafetyTest, SlaveLoopsEndInsteadOfRecursingForever)
+{
+    const BlockTopology looped{
+        .devices = {{.kernelName = "dm-5", .wholeDisk = "dm-5", .slaves = {"dm-6"}},
+                    {.kernelName = "dm-6", .wholeDisk = "dm-6", .slaves = {"dm-5"}},
+                    {.kernelName = "sdx", .wholeDisk = "sdx"}},
+        .systemDevices = {"sdx"},
+    };
+    EXPECT_FALSE(platform::isOnSystemDisk(looped, "dm-5"));
+}
+
+class OperationsSafeTargetTest : public PlatformFixture {
+protected:
+    void SetUp() override
+    {
+        PlatformFixture::SetUp();
+        platform::BlockTopologySource::install(std::make_shared<platform::FakeBlockTopologySource>(machine()));
+    }
+    void TearDown() override
+    {
+        PlatformFixture::TearDown();
+    }
+};
+
+DiskVolume volume(const char* device, std::optional<QString> mountPoint, bool external = true, bool share = false,
+                  bool demo = false)
+{
+    return DiskVolume({.id = "v",
+                       .bsdName = device,
+                       .name = "Drive",
+                       .mountPoint = std::move(mountPoint),
+                       .isExternal = external,
+                       .isNetworkShare = share,
+                       .isDemo = demo});
+}
+
+TEST_F(OperationsSafeTargetTest, OnlyExternalDrivesOffTheSystemDisksAreSafeTargets)
+{
+    struct Case {
+        const char* label;
+        DiskVolume volume;
+        bool safe;
+    };
+    const Case cases[] = {
+        {"USB stick", volume("sdd1", "/media/alice/STICK"), true},
+        {"unmounted USB stick", volume("sdd1", std::nullopt), true},
+        {"internal drive", volume("sdd1", "/media/alice/STICK", false), false},
+        {"network share", volume("", "/mnt/music", true, true), false},
+        {"external flag on the root partition", volume("dm-0", "/media/alice/ROOT"), false},
+        {"external flag on an unmounted system partition", volume("nvme0n1p9", std::nullopt), false},
+        {"mounted at /", volume("sdd1", "/"), false},
+        {"mounted at /boot/efi", volume("sdd1", "/boot/efi"), false},
+        {"mounted at /home with a trailing slash", volume("sdd1", "/home/"), false},
+        {"mounted below /home", volume("sdd1", "/home/alice/usb"), true},
+        {"device the kernel does not know", volume("sdz9", "/media/alice/GONE"), false},
+        {"device without a name", volume("", "/media/alice/FUSE"), false},
+        {"demo drive with a system-like name", volume("nvme0n1p2", "/media/alice/Demo", true, false, true), true},
+        {"demo drive mounted at /", volume("sdd1", "/", true, false, true), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DiskUtilityService::shared().isSafeExternalTarget(c.volume), c.safe) << c.label;
+}
+
+TEST(OperationsToolLockTest, TheDiskUtilityRefusesWhatTheSafetyTestRefusesAndDevicesInUse)
+{
+    const BlockTopology topology = machine();
+    const auto device = [](const char* name) {
+        return diskutil::BlockDevice{.kernelName = name, .node = QStringLiteral("/dev/") + name};
+    };
+    EXPECT_EQ(diskutil::refusalToChange(device("sdd1"), "erase", topology, {}), std::nullopt);
+    EXPECT_EQ(diskutil::refusalToChange(device("nvme0n1p9"), "erase", topology, {}),
+              "refusing to erase /dev/nvme0n1p9: it is on a disk that carries the running system");
+    EXPECT_EQ(diskutil::refusalToChange(device("sdf1"), "relabel", topology, {"dm-2"}),
+              "refusing to relabel /dev/sdf1: it is in use by dm-2");
+    BlockTopology incomplete = topology;
+    incomplete.isComplete = false;
+    EXPECT_EQ(diskutil::refusalToChange(device("sdd1"), "erase", incomplete, {}),
+              "refusing to erase /dev/sdd1: the disks that carry the running system cannot all be found");
+}
+
+} // namespace
