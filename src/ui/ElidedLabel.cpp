@@ -51,7 +51,23 @@ void ElidedLabel::setTextIfChanged(const QString& value)
     if (value != text()) {
         setText(value);
         updateGeometry();
+        fitHeight();
     }
+}
+
+void ElidedLabel::fitHeight()
+{
+    if (m_maxLines == 1 || width() <= 0)
+        return;
+    const int needed = heightForWidth(width());
+    if (minimumHeight() != needed)
+        setMinimumHeight(needed);
+}
+
+void ElidedLabel::resizeEvent(QResizeEvent* event)
+{
+    QLabel::resizeEvent(event);
+    fitHeight();
 }
 
 ElidedLabel::Layout ElidedLabel::layoutFor(double width) const
@@ -91,27 +107,32 @@ ElidedLabel::Layout ElidedLabel::layoutFor(double width) const
 
 bool ElidedLabel::isElided() const
 {
-    return layoutFor(width()).elided;
+    return layoutFor(contentsRect().width()).elided;
 }
 
 QSize ElidedLabel::sizeHint() const
 {
     const QFontMetricsF metrics(font());
+    const QMargins m = contentsMargins();
     const int width = static_cast<int>(std::ceil(metrics.horizontalAdvance(text()))) + 1;
-    return {m_maxLines == 1 ? width : std::min(width, 420), static_cast<int>(std::ceil(metrics.height()))};
+    return {(m_maxLines == 1 ? width : std::min(width, 420)) + m.left() + m.right(),
+            static_cast<int>(std::ceil(metrics.height())) + m.top() + m.bottom()};
 }
 
 QSize ElidedLabel::minimumSizeHint() const
 {
     const QFontMetricsF metrics(font());
-    return {static_cast<int>(std::ceil(metrics.horizontalAdvance(QStringLiteral("…")) * 3)),
-            static_cast<int>(std::ceil(metrics.height()))};
+    const QMargins m = contentsMargins();
+    return {static_cast<int>(std::ceil(metrics.horizontalAdvance(QStringLiteral("…")) * 3)) + m.left() + m.right(),
+            static_cast<int>(std::ceil(metrics.height())) + m.top() + m.bottom()};
 }
 
 int ElidedLabel::heightForWidth(int width) const
 {
     const QFontMetricsF metrics(font());
-    return static_cast<int>(std::ceil(layoutFor(width).lines.size() * metrics.lineSpacing()));
+    const QMargins m = contentsMargins();
+    return static_cast<int>(std::ceil(layoutFor(width - m.left() - m.right()).lines.size() * metrics.lineSpacing())) + m.top()
+        + m.bottom();
 }
 
 void ElidedLabel::paintEvent(QPaintEvent*)
@@ -120,13 +141,14 @@ void ElidedLabel::paintEvent(QPaintEvent*)
     p.setFont(font());
     p.setPen(UiStyle::color(m_tint, palette(), m_opacity));
     const QFontMetricsF metrics(font());
-    const Layout layout = layoutFor(width());
+    const QRect area = contentsRect();
+    const Layout layout = layoutFor(area.width());
     const double total = layout.lines.size() * metrics.lineSpacing();
-    double y = m_maxLines == 1 ? (height() - metrics.height()) / 2 : std::max(0.0, (height() - total) / 2);
+    double y = area.top() + (m_maxLines == 1 ? (area.height() - metrics.height()) / 2 : std::max(0.0, (area.height() - total) / 2));
     const Qt::Alignment horizontal = alignment() & Qt::AlignHorizontal_Mask ? alignment() & Qt::AlignHorizontal_Mask
                                                                              : Qt::AlignLeft;
     for (const QString& line : layout.lines) {
-        p.drawText(QRectF(0, y, width(), metrics.height()), horizontal | Qt::AlignVCenter, line);
+        p.drawText(QRectF(area.left(), y, area.width(), metrics.height()), horizontal | Qt::AlignVCenter, line);
         y += metrics.lineSpacing();
     }
 }

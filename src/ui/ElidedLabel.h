@@ -26,6 +26,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     struct Layout {
@@ -33,6 +34,9 @@ private:
         bool elided = false;
     };
     Layout layoutFor(double width) const;
+    // Wrapping labels ask their layout for the height their lines need at the current width
+    // (box layouts inside scroll areas do not follow height-for-width on their own).
+    void fitHeight();
 
     UiTint m_tint = UiTint::primary;
     double m_opacity = 1.0;

@@ -30,7 +30,7 @@ ActionRowModel actionRow(const DetailInputs& in, bool busy, bool readWriteOffer,
     ActionRowModel row;
     row.showsSpinner = busy;
     if (!v.isMounted()) {
-        row.leading.append({.action = VolumeActionKind::mount,
+        row.leading.append({.action = ConsoleActionKind::mount,
                             .text = l10n.remountDrive(),
                             .symbol = QStringLiteral("arrow.clockwise.circle.fill"),
                             .look = actionLook(true, true, 8),
@@ -38,19 +38,19 @@ ActionRowModel actionRow(const DetailInputs& in, bool busy, bool readWriteOffer,
         row.spinnerAfterLeading = true;
         return row;
     }
-    row.leading.append({.action = VolumeActionKind::openInFinder,
+    row.leading.append({.action = ConsoleActionKind::openInFinder,
                         .text = l10n.openInFinder(),
                         .symbol = QStringLiteral("folder.fill"),
                         .look = actionLook(false, false, 6)});
     if (readWriteOffer)
-        row.leading.append({.action = VolumeActionKind::enableReadWrite,
+        row.leading.append({.action = ConsoleActionKind::enableReadWrite,
                             .text = l10n.enableReadWrite(),
                             .symbol = QStringLiteral("lock.open.fill"),
                             .look = actionLook(true, true, 6),
                             .isEnabled = !busy});
     if (v.isExternal) {
         // The label says what the click really does: it follows the flag it passes.
-        row.trailing.append({.action = VolumeActionKind::eject,
+        row.trailing.append({.action = ConsoleActionKind::eject,
                              .text = cleanFlag ? l10n.cleanAndEject() : l10n.simpleEject(),
                              .symbol = cleanFlag ? QStringLiteral("sparkles") : QStringLiteral("eject.fill"),
                              .look = readWriteOffer ? actionLook(false, false, 6) : actionLook(true, true, 8),
@@ -68,7 +68,7 @@ GhostPillModel ghostPill(const DiskVolume& v, const L10n& l10n)
                         .text = l10n.ghostFilesFoundBadge(v.ghostFilesCount, v.formattedGhostBytes()),
                         .tooltip = l10n.ghostCleanTooltip()};
     if (!none && v.isWritable())
-        pill.cleanNow = DetailButtonModel{.action = VolumeActionKind::cleanGhostFiles,
+        pill.cleanNow = DetailButtonModel{.action = ConsoleActionKind::cleanGhostFiles,
                                           .text = l10n.cleanGhostFilesNow(),
                                           .look = {.style = ButtonLook::Style::borderless,
                                                    .tint = UiTint::blue,
@@ -105,9 +105,9 @@ HeroCardModel heroCardModel(const DetailInputs& in)
     if (v.isDemo)
         hero.demoCapsule = l10n.demoModeActive();
     if (hero.showsToolsMenu) {
-        hero.toolsItems.append({.action = VolumeActionKind::rename, .text = l10n.menuRenameVolume(), .symbol = QStringLiteral("pencil")});
+        hero.toolsItems.append({.action = ConsoleActionKind::rename, .text = l10n.menuRenameVolume(), .symbol = QStringLiteral("pencil")});
         if (in.privileged)
-            hero.toolsItems.append({.action = VolumeActionKind::format,
+            hero.toolsItems.append({.action = ConsoleActionKind::format,
                                     .text = l10n.menuFormatVolume(),
                                     .symbol = QStringLiteral("trash"),
                                     .isDestructive = true,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "console/model/VolumeAction.h"
+#include "console/model/ConsoleAction.h"
 #include "core/model/DiskVolume.h"
 #include "core/text/AppLanguage.h"
 #include "ui/ButtonLook.h"
@@ -25,7 +25,7 @@ struct DetailInputs {
 };
 
 struct DetailButtonModel {
-    VolumeActionKind action = VolumeActionKind::openInFinder;
+    ConsoleActionKind action = ConsoleActionKind::openInFinder;
     QString text;
     QString symbol;
     ButtonLook look;
@@ -35,7 +35,7 @@ struct DetailButtonModel {
 };
 
 struct ToolsMenuItemModel {
-    VolumeActionKind action = VolumeActionKind::rename;
+    ConsoleActionKind action = ConsoleActionKind::rename;
     QString text;
     QString symbol;
     bool isDestructive = false;

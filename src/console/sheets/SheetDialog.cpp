@@ -39,7 +39,9 @@ void SheetDialog::reject()
 
 void SheetDialog::closeFromModel()
 {
-    QDialog::done(QDialog::Rejected);
+    // The presenter may have closed the sheet already.
+    if (isVisible())
+        QDialog::done(QDialog::Rejected);
 }
 
 void SheetDialog::showEvent(QShowEvent* event)

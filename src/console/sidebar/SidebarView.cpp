@@ -1,0 +1,139 @@
+#include "console/sidebar/SidebarView.h"
+
+#include "console/sidebar/SidebarRowWidget.h"
+#include "ui/ElidedLabel.h"
+#include "ui/TintedButton.h"
+#include "ui/UiStyle.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QSet>
+#include <QVBoxLayout>
+
+SidebarView::SidebarView(QWidget* parent)
+    : QWidget(parent)
+    , m_scroll(new QScrollArea(this))
+    , m_list(new QWidget)
+    , m_listLayout(new QVBoxLayout(m_list))
+    , m_placeholder(new ElidedLabel(m_list))
+    , m_ejectBar(new QWidget(this))
+    , m_ejectAll(new TintedButton(m_ejectBar))
+{
+    m_listLayout->setContentsMargins(6, 8, 6, 8);
+    m_listLayout->setSpacing(0);
+    m_listLayout->addStretch(1);
+    m_placeholder->setTextStyle(UiStyle::font(12), UiTint::secondary);
+    m_placeholder->setContentsMargins(12, 6, 12, 6);
+    m_placeholder->hide();
+    m_scroll->setWidget(m_list);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+
+    auto* divider = new QFrame(m_ejectBar);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    divider->setStyleSheet(QStringLiteral("color: rgba(128,128,128,60);"));
+    auto* barLayout = new QVBoxLayout(m_ejectBar);
+    barLayout->setContentsMargins(0, 0, 0, 10);
+    barLayout->setSpacing(10);
+    barLayout->addWidget(divider);
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->addStretch(1);
+    buttonRow->addWidget(m_ejectAll);
+    buttonRow->addStretch(1);
+    barLayout->addLayout(buttonRow);
+    m_ejectAll->setLook({.style = ButtonLook::Style::borderless, .tint = UiTint::blue, .fontSize = 12, .weight = QFont::DemiBold,
+                         .insetH = 4, .insetV = 2});
+    connect(m_ejectAll, &QAbstractButton::clicked, this, &SidebarView::ejectAllRequested);
+    m_ejectBar->hide();
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_scroll, 1);
+    column->addWidget(m_ejectBar);
+}
+
+ElidedLabel* SidebarView::header(int index)
+{
+    while (m_headers.size() <= index) {
+        auto* label = new ElidedLabel(m_list);
+        label->setTextStyle(UiStyle::font(11, QFont::DemiBold), UiTint::secondary);
+        label->setContentsMargins(12, 10, 12, 4);
+        m_headers.append(label);
+    }
+    return m_headers[index];
+}
+
+void SidebarView::setModel(const SidebarModel& model)
+{
+    if (model == m_model && !m_rows.isEmpty())
+        return;
+    m_model = model;
+
+    // The wanted order of widgets; existing ones are moved, not rebuilt.
+    QList<QWidget*> order;
+    QSet<QString> listed;
+    for (int s = 0; s < model.sections.size(); ++s) {
+        const SidebarSectionModel& section = model.sections[s];
+        ElidedLabel* title = header(s);
+        title->setTextIfChanged(section.title);
+        order.append(title);
+        if (section.placeholder) {
+            m_placeholder->setTextIfChanged(*section.placeholder);
+            order.append(m_placeholder);
+        }
+        for (const SidebarRowModel& rowModel : section.rows) {
+            SidebarRowWidget* row = m_rows.value(rowModel.volumeID);
+            if (!row) {
+                row = new SidebarRowWidget(m_list);
+                const QString id = rowModel.volumeID;
+                connect(row, &QAbstractButton::clicked, this, [this, id] { Q_EMIT selectRequested(id); });
+                m_rows.insert(id, row);
+            }
+            row->setModel(rowModel);
+            listed.insert(rowModel.volumeID);
+            order.append(row);
+        }
+    }
+    for (auto it = m_rows.begin(); it != m_rows.end();) {
+        if (!listed.contains(it.key())) {
+            it.value()->deleteLater();
+            it.value()->hide();
+            it = m_rows.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (int i = static_cast<int>(model.sections.size()); i < m_headers.size(); ++i)
+        m_headers[i]->hide();
+    if (!order.contains(m_placeholder))
+        m_placeholder->hide();
+
+    // Re-insert only where the order differs, so unchanged rows keep their place and focus.
+    for (int i = 0; i < order.size(); ++i) {
+        QWidget* widget = order[i];
+        if (m_listLayout->indexOf(widget) != i) {
+            m_listLayout->removeWidget(widget);
+            m_listLayout->insertWidget(i, widget);
+        }
+        widget->show();
+    }
+    // Tab walks the rows in the order they are shown.
+    QWidget* previous = nullptr;
+    for (QWidget* widget : order) {
+        if (widget->focusPolicy() == Qt::NoFocus)
+            continue;
+        if (previous)
+            setTabOrder(previous, widget);
+        previous = widget;
+    }
+    if (previous)
+        setTabOrder(previous, m_ejectAll);
+
+    m_ejectAll->setContent(model.ejectAllTitle, model.ejectAllSymbol, m_ejectAll->look());
+    m_ejectBar->setVisible(model.showsEjectAllBar);
+}
