@@ -14,6 +14,7 @@ public:
     explicit AppIconDragCard(QWidget* parent = nullptr);
 
     void setApplicationURL(const QUrl& url) { m_url = url; }
+    const QUrl& applicationURL() const { return m_url; }
     void setCaption(const QString& caption);
     // What a drag from the card hands out.
     static class QMimeData* makeDragData(const QUrl& url);
