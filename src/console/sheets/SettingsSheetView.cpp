@@ -81,6 +81,8 @@ SettingsSheetView::SettingsSheetView(AppSettings& settings, DiskMonitorService& 
 
     m_scroll = new QScrollArea(this);
     m_scroll->setFrameShape(QFrame::NoFrame);
+    // Tab goes straight to the controls inside; the area scrolls to the focused one.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* body = new QWidget(m_scroll);
