@@ -135,6 +135,9 @@ SettingsSheetView::SettingsSheetView(AppSettings& settings, DiskMonitorService& 
             closeFromModel();
     });
     render();
+    // The keyboard starts on the tabs, not on the close button.
+    if (QAbstractButton* tab = m_tabs->segment(m_tabs->currentIndex()))
+        tab->setFocus();
 }
 
 QWidget* SettingsSheetView::buildGeneral()
