@@ -11,8 +11,11 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # file-system and system tools the program runs
   ntfs-3g exfatprogs exfat-fuse dosfstools fusefat lsof sudo zsh util-linux mount fuse3 kmod
-  # tests: a display for widgets and the hot key, fonts for both languages, a mock system bus
-  xvfb xdotool fonts-noto-cjk dbus python3-dbusmock
+  # the application icon, rendered at build time
+  librsvg2-bin
+  # tests: a display for widgets and the hot key, fonts for both languages, a mock system bus,
+  # a window manager and a tray host for the end-to-end run of the application
+  xvfb xdotool fonts-noto-cjk dbus python3-dbusmock openbox trayer x11-utils
   # tests: a throw-away user with a password for the administrator runner
   passwd
 )

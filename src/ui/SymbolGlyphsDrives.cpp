@@ -98,6 +98,11 @@ void folderFill(QPainter& p)
     fill(p, roundedRect({2, 7, 20, 13}, 2));
 }
 
+void folder(QPainter& p)
+{
+    stroke(p, folderOutline(), 1.7);
+}
+
 void folderBadgeGearshape(QPainter& p)
 {
     stroke(p, folderOutline(), 1.7);
@@ -120,6 +125,7 @@ void addDriveGlyphs(QHash<QString, Entry>& t)
     t.insert(QStringLiteral("eject"), {"media-eject-symbolic", eject});
     t.insert(QStringLiteral("eject.fill"), {"media-eject-symbolic", ejectFill});
     t.insert(QStringLiteral("eject.circle.fill"), {nullptr, ejectCircleFill});
+    t.insert(QStringLiteral("folder"), {nullptr, folder});
     t.insert(QStringLiteral("folder.fill"), {"folder-symbolic", folderFill});
     t.insert(QStringLiteral("folder.badge.gearshape"), {nullptr, folderBadgeGearshape});
 }

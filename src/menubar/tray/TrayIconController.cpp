@@ -1,0 +1,60 @@
+#include "menubar/tray/TrayIconController.h"
+
+#include "menubar/tray/TrayIconPainter.h"
+
+#include <QMenu>
+#include <QSystemTrayIcon>
+
+TrayIconController::TrayIconController(QObject* parent)
+    : QObject(parent)
+    , m_tray(new QSystemTrayIcon(this))
+    , m_menu(new QMenu())
+{
+    m_tray->setToolTip(QStringLiteral("Brindleaf"));
+    m_menu->setAccessibleName(QStringLiteral("Brindleaf"));
+    m_tray->setContextMenu(m_menu);
+    connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger)
+            Q_EMIT clicked(geometry());
+    });
+    connect(m_menu, &QMenu::aboutToShow, this, [this] { m_menuOpen = true; });
+    connect(m_menu, &QMenu::aboutToHide, this, [this] {
+        m_menuOpen = false;
+        // After the triggered item has run.
+        QMetaObject::invokeMethod(this, &TrayIconController::rebuildMenu, Qt::QueuedConnection);
+    });
+}
+
+TrayIconController::~TrayIconController()
+{
+    delete m_menu;
+}
+
+void TrayIconController::update(TrayIconState state, const QList<TrayMenuItem>& items)
+{
+    if (m_state != state) {
+        m_state = state;
+        m_tray->setIcon(TrayIconPainter::icon(state));
+        ++m_iconAssignments;
+    }
+    m_items = items;
+    rebuildMenu();
+}
+
+void TrayIconController::show()
+{
+    m_tray->show();
+}
+
+QRect TrayIconController::geometry() const
+{
+    return m_tray->geometry();
+}
+
+void TrayIconController::rebuildMenu()
+{
+    if (m_menuOpen || m_items == m_shownItems)
+        return;
+    popup::syncMenu(*m_menu, m_items, [this](const popup::Action& action) { Q_EMIT actionTriggered(action); });
+    m_shownItems = m_items;
+}
