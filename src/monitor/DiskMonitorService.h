@@ -62,6 +62,7 @@ class DiskMonitorService final : public QObject {
     Q_PROPERTY(bool showAdvancedFormatOptions READ showAdvancedFormatOptions WRITE setShowAdvancedFormatOptions NOTIFY showAdvancedFormatOptionsChanged)
     Q_PROPERTY(bool hasCheckedEraseConfirmation READ hasCheckedEraseConfirmation WRITE setHasCheckedEraseConfirmation NOTIFY hasCheckedEraseConfirmationChanged)
     Q_PROPERTY(bool isFormattingInProgress READ isFormattingInProgress WRITE setIsFormattingInProgress NOTIFY isFormattingInProgressChanged)
+    Q_PROPERTY(std::optional<QString> formatFailureMessage READ formatFailureMessage WRITE setFormatFailureMessage NOTIFY formatFailureMessageChanged)
 
 public:
     // What a test may put under the monitor instead of the real thing. Empty members mean
@@ -126,6 +127,11 @@ public:
     void setHasCheckedEraseConfirmation(bool checked);
     bool isFormattingInProgress() const { return m_isFormattingInProgress; }
     void setIsFormattingInProgress(bool inProgress);
+    // Why the last format attempt of the open wizard failed, so the wizard can say so on
+    // its own confirmation step (the toast line lies behind the sheet). Cleared when the
+    // wizard opens, changes step or starts another attempt.
+    const std::optional<QString>& formatFailureMessage() const { return m_formatFailureMessage; }
+    void setFormatFailureMessage(std::optional<QString> message);
 
     static constexpr std::chrono::milliseconds refreshSpinAnimationDuration{450};
 
@@ -229,6 +235,7 @@ Q_SIGNALS:
     void showAdvancedFormatOptionsChanged();
     void hasCheckedEraseConfirmationChanged();
     void isFormattingInProgressChanged();
+    void formatFailureMessageChanged();
 
 private:
     void connectVolumeEvents();
@@ -260,6 +267,7 @@ private:
     bool m_showAdvancedFormatOptions = false;
     bool m_hasCheckedEraseConfirmation = false;
     bool m_isFormattingInProgress = false;
+    std::optional<QString> m_formatFailureMessage;
 
     // Internal.
     QList<DiskVolume> m_physicalVolumes;

@@ -88,6 +88,7 @@ void DiskMonitorService::beginFormatWizard(const DiskVolume& volume)
     setShowAdvancedFormatOptions(false);
     setHasCheckedEraseConfirmation(false);
     setIsFormattingInProgress(false);
+    setFormatFailureMessage(std::nullopt);
     setFormatWizardStep(1);
     setFormattingVolume(volume);
 }
@@ -95,18 +96,21 @@ void DiskMonitorService::beginFormatWizard(const DiskVolume& volume)
 void DiskMonitorService::proceedToFormatStep2()
 {
     setHasCheckedEraseConfirmation(false);
+    setFormatFailureMessage(std::nullopt);
     setFormatWizardStep(2);
 }
 
 void DiskMonitorService::backToFormatStep1()
 {
     setHasCheckedEraseConfirmation(false);
+    setFormatFailureMessage(std::nullopt);
     setFormatWizardStep(1);
 }
 
 QCoro::Task<> DiskMonitorService::executeConfirmedFormat()
 {
-    if (!m_formattingVolume || !m_hasCheckedEraseConfirmation)
+    // One erase at a time: a second press while the first runs must not start another.
+    if (!m_formattingVolume || !m_hasCheckedEraseConfirmation || m_isFormattingInProgress)
         co_return;
     const DiskVolume volume = *m_formattingVolume;
     if (!DiskUtilityService::shared().isSafeExternalTarget(volume))
@@ -116,6 +120,7 @@ QCoro::Task<> DiskMonitorService::executeConfirmedFormat()
 
     QPointer<DiskMonitorService> self(this);
     const QString id = volume.id();
+    setFormatFailureMessage(std::nullopt);
     setIsFormattingInProgress(true);
     setIsBusyVolumeID(id);
     auto format = DiskUtilityService::shared().formatExternalVolume(volume, chosenFormat, typedName);
@@ -151,8 +156,10 @@ QCoro::Task<> DiskMonitorService::executeConfirmedFormat()
         setFormattingVolume(std::nullopt);
         showToast(drive_tool_texts::formatted(language(), newName, madeFormat), ToastKind::success);
     } else {
-        showToast(drive_tool_texts::formatFailed(language(), volume.name, rawValue(chosenFormat), result.error().message),
-                  ToastKind::error);
+        const QString failure =
+            drive_tool_texts::formatFailed(language(), volume.name, rawValue(chosenFormat), result.error().message);
+        setFormatFailureMessage(failure);
+        showToast(failure, ToastKind::error);
     }
     setIsFormattingInProgress(false);
     setIsBusyVolumeID(std::nullopt);

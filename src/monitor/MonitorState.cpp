@@ -169,6 +169,12 @@ void DiskMonitorService::setIsFormattingInProgress(bool inProgress)
     Q_EMIT isFormattingInProgressChanged();
 }
 
+void DiskMonitorService::setFormatFailureMessage(std::optional<QString> message)
+{
+    m_formatFailureMessage = std::move(message);
+    Q_EMIT formatFailureMessageChanged();
+}
+
 // ---- The shown list and the selection ------------------------------------------------
 
 void DiskMonitorService::rebuildVolumesList()

@@ -33,6 +33,9 @@ public:
     // Shows the application's own file in the file manager, so it can be dragged into
     // the settings page's list.
     virtual void revealApplication() = 0;
+    // The application's own file or folder (the application folder where it runs from
+    // one), as a drag into the settings page's list would carry it.
+    virtual QString applicationLocation() const = 0;
 
     static std::shared_ptr<FullDiskAccessGate> shared() { return PlatformSlot<FullDiskAccessGate>::get(); }
     static void install(std::shared_ptr<FullDiskAccessGate> g) { PlatformSlot<FullDiskAccessGate>::install(std::move(g)); }

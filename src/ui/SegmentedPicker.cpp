@@ -38,6 +38,14 @@ protected:
             click();
             return;
         }
+        // Tab enters the picker at its chosen segment; the arrow keys move between segments.
+        const bool back = event->key() == Qt::Key_Left || event->key() == Qt::Key_Up;
+        const bool forward = event->key() == Qt::Key_Right || event->key() == Qt::Key_Down;
+        if ((back || forward) && group()) {
+            if (QAbstractButton* next = group()->button(group()->id(this) + (forward ? 1 : -1)))
+                next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return;
+        }
         QAbstractButton::keyPressEvent(event);
     }
 

@@ -10,6 +10,7 @@ const QHash<QString, Entry>& table()
         addDriveGlyphs(t);
         addStatusGlyphs(t);
         addToolGlyphs(t);
+        addSheetGlyphs(t);
         return t;
     }();
     return glyphs;

@@ -25,5 +25,6 @@ void unknown(QPainter& p);
 void addDriveGlyphs(QHash<QString, Entry>& table);
 void addStatusGlyphs(QHash<QString, Entry>& table);
 void addToolGlyphs(QHash<QString, Entry>& table);
+void addSheetGlyphs(QHash<QString, Entry>& table);
 
 } // namespace SymbolGlyphs

@@ -4,6 +4,7 @@
 #include "console/shell/ConsoleActionRunner.h"
 #include "console/shell/MainWindowView.h"
 #include "console/shell/SheetChain.h"
+#include "console/sheets/ConsoleSheets.h"
 #include "core/settings/AppSettings.h"
 #include "ui/TintedButton.h"
 
@@ -36,6 +37,9 @@ MainWindow::MainWindow(DiskMonitorService& monitor, AppSettings& settings, QWidg
     addToolBar(Qt::TopToolBarArea, m_toolbar);
     connect(m_settingsButton, &QAbstractButton::clicked, this,
             [this] { m_view->actions().run({.kind = ConsoleActionKind::openSettings}); });
+
+    addOnboardingPage(*m_view, settings);
+    addConsoleSheets(*m_sheets, monitor, settings);
 
     connect(m_view, &MainWindowView::pageChanged, this, &MainWindow::applyToolbar);
     connect(&settings, &AppSettings::languageChanged, this, &MainWindow::applyToolbar);

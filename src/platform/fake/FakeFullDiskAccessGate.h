@@ -15,9 +15,11 @@ public:
     std::optional<ProtectedFileLocations> protectedFileLocations() const override { return m_locations; }
     void openSettingsPane() override { ++settingsPaneOpenings; }
     void revealApplication() override { ++applicationReveals; }
+    QString applicationLocation() const override { return applicationPath; }
 
     int settingsPaneOpenings = 0;
     int applicationReveals = 0;
+    QString applicationPath = QStringLiteral("/opt/Brindleaf.app");
 
 private:
     std::optional<ProtectedFileLocations> m_locations;

@@ -129,10 +129,11 @@ SuperblockValues probeSuperblock(const QString& devicePath, const QStringList& l
 }
 
 // The superblock types a mount of this kernel type can hold: the type itself, or for a
-// FUSE block mount the file systems that have FUSE drivers.
+// FUSE block mount the file systems that have FUSE drivers. Some of those drivers (fusefat)
+// mount as plain "fuse" while naming their device.
 QStringList likelySuperblockTypes(const QString& mountType)
 {
-    if (mountType == QLatin1String("fuseblk"))
+    if (mountType == QLatin1String("fuseblk") || mountType == QLatin1String("fuse"))
         return {QStringLiteral("ntfs"), QStringLiteral("exfat"), QStringLiteral("vfat")};
     if (mountType == QLatin1String("ntfs3"))
         return {QStringLiteral("ntfs")};

@@ -5,6 +5,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -19,6 +20,16 @@ public:
     std::optional<ProtectedFileLocations> protectedFileLocations() const override { return std::nullopt; }
 
     void openSettingsPane() override {}
+
+    // Installed, the program lives in <application folder>/bin; run from a build tree it is
+    // just the executable.
+    QString applicationLocation() const override
+    {
+        const QDir folder(QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).canonicalFilePath());
+        if (folder.dirName().endsWith(QStringLiteral(".app")))
+            return folder.absolutePath();
+        return QCoreApplication::applicationFilePath();
+    }
 
     void revealApplication() override
     {

@@ -73,7 +73,10 @@ bool isVisibleVolume(const MountTableLine& line)
         return true;
     if (line.isNetwork)
         return !isSystemFolder(line.target);
-    if (line.isPseudo || isSystemFolder(line.target))
+    // libmount counts plain "fuse" as a pseudo file system, but a FUSE driver that names a
+    // device (fusefat) holds a real drive.
+    const bool fuseOnDevice = line.typeName == QLatin1String("fuse") && line.source.startsWith(QLatin1String("/dev/"));
+    if ((line.isPseudo && !fuseOnDevice) || isSystemFolder(line.target))
         return false;
     if (line.root != QLatin1String("/"))
         return false; // a bind mount of a folder or file of another volume

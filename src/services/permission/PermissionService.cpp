@@ -98,3 +98,8 @@ void PermissionService::revealAppInFinder()
 {
     platform::FullDiskAccessGate::shared()->revealApplication();
 }
+
+QUrl PermissionService::applicationBundleURL() const
+{
+    return QUrl::fromLocalFile(platform::FullDiskAccessGate::shared()->applicationLocation());
+}

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QTimer>
+#include <QUrl>
 
 // Whether the application holds the system's Full Disk Access permission, which reading
 // and writing foreign drives needs where the system has such a permission. Bound to the
@@ -34,6 +35,8 @@ public:
     void openFullDiskAccessSettings();
     // Shows the application in the file manager, to be dragged into that page's list.
     void revealAppInFinder();
+    // The application's own location as a file URL, for dragging into that page's list.
+    QUrl applicationBundleURL() const;
 
 Q_SIGNALS:
     void hasFullDiskAccessChanged();

@@ -234,6 +234,47 @@ TEST_F(DriveToolsRenameFormatTest, AFailedFormatLeavesTheWizardAsItWasAndSaysSo)
     EXPECT_FALSE(m.isFormattingInProgress());
     EXPECT_EQ(toasts, (QList<std::pair<QString, ToastKind>>{{"Could not format \"STICK\" as APFS", ToastKind::error}}));
     EXPECT_EQ(busyMarks, QStringList({"phys-sdd1-STICK", "<none>"}));
+    // The wizard, which covers the toast line, keeps the reason until the user moves on.
+    EXPECT_EQ(m.formatFailureMessage(), "Could not format \"STICK\" as APFS");
+    m.backToFormatStep1();
+    EXPECT_FALSE(m.formatFailureMessage());
+}
+
+TEST_F(DriveToolsRenameFormatTest, ANewAttemptOrANewWizardStartsWithoutTheOldFailure)
+{
+    auto& m = startWithStick();
+    m.beginFormatWizard(stick);
+    m.proceedToFormatStep2();
+    m.setHasCheckedEraseConfirmation(true);
+    diskutilStatus = 1;
+    run(m.executeConfirmedFormat());
+    ASSERT_TRUE(m.formatFailureMessage());
+
+    QList<bool> failureShownWhileRunning;
+    QObject::connect(&m, &DiskMonitorService::isFormattingInProgressChanged,
+                     [&] { failureShownWhileRunning.append(m.formatFailureMessage().has_value()); });
+    diskutilStatus = 0;
+    run(m.executeConfirmedFormat());
+    EXPECT_EQ(failureShownWhileRunning, QList<bool>({false, false}));
+
+    m.setFormatFailureMessage(QStringLiteral("left over"));
+    m.beginFormatWizard(stick);
+    EXPECT_FALSE(m.formatFailureMessage());
+}
+
+TEST_F(DriveToolsRenameFormatTest, NoSecondFormatStartsWhileOneRuns)
+{
+    auto& m = startWithStick();
+    m.beginFormatWizard(stick);
+    m.proceedToFormatStep2();
+    m.setHasCheckedEraseConfirmation(true);
+    m.setIsFormattingInProgress(true); // a first press is still erasing
+
+    run(m.executeConfirmedFormat());
+
+    EXPECT_TRUE(runner->requests().isEmpty());
+    EXPECT_TRUE(m.isFormattingInProgress()) << "the running attempt still owns the flag";
+    EXPECT_TRUE(busyMarks.isEmpty());
 }
 
 TEST_F(DriveToolsRenameFormatTest, AFormattedDemoDriveIsEmptyReadWriteAndFreeToTheLastPermille)

@@ -33,6 +33,10 @@ TEST(VisibleMountsTest, HidesWhatIsNotADriveOrShare)
         {line("/mnt/export", "server:/export", "nfs4"), true},
         {line("/home/alice/remote", "alice@host:", "fuse.sshfs"), true},
         {line("/media/alice/FAT", "fusefat", "fuse.fusefat"), true},
+        // fusefat may mount as plain "fuse" naming its device; libmount calls that pseudo.
+        {line("/media/alice/CARD", "/dev/loop1", "fuse", "/", true), true},
+        {line("/sys/fs/fuse/connections", "fusectl", "fusectl", "/", true), false},
+        {line("/mnt/other", "fuse", "fuse", "/", true), false},
         {line(qPrintable(tempChild), "ntfs-3g", "fuse.ntfs-3g"), true},
         {line("/proc", "proc", "proc", "/", true), false},
         {line("/sys/fs/cgroup", "cgroup2", "cgroup2", "/", true), false},
