@@ -2,6 +2,7 @@
 
 #include "console/shell/MainWindow.h"
 #include "console/shell/SheetChain.h"
+#include "console/sheets/SupportServices.h"
 #include "core/settings/AppSettings.h"
 #include "updates/FeedbackService.h"
 #include "updates/FeedbackSheetDialog.h"
@@ -30,6 +31,15 @@ void addUpdateSheets(MainWindow& window, DiskMonitorService& monitor)
                              return new FeedbackSheetDialog(feedback, settings, monitor, parent);
                          }},
                         &feedback, &FeedbackService::isShowingSheetChanged);
+
+    // The settings sheet's Support tab reaches the same two services; it outlives this
+    // window, so it looks them up at every call.
+    SupportServices::install({
+        .currentVersion = [] { return UpdateService::shared().currentVersion(); },
+        .isSupportedDistribution = [] { return UpdateService::shared().isSupportedDistribution(); },
+        .checkForUpdates = [] { UpdateService::shared().checkForUpdates(true); },
+        .openFeedbackSheet = [](DiskMonitorService& target) { FeedbackService::shared().openFeedbackSheet(&target); },
+    });
 }
 
 } // namespace

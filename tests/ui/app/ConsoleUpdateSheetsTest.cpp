@@ -2,6 +2,7 @@
 
 #include "app/ConsoleWindowFactory.h"
 #include "console/shell/MainWindow.h"
+#include "console/sheets/SupportServices.h"
 #include "console/shell/SheetChain.h"
 
 #include <QDialog>
@@ -11,7 +12,17 @@
 // The console window the application makes carries the update and issue-report sheets in its
 // one sheet chain: raising a flag presents its sheet, a second waits its turn, and closing a
 // sheet lowers its flag.
-class ConsoleUpdateSheetsTest : public SheetShotsFixture {};
+class ConsoleUpdateSheetsTest : public SheetShotsFixture {
+protected:
+    void TearDown() override
+    {
+        SupportServices::install(m_savedSupport);
+        SheetShotsFixture::TearDown();
+    }
+
+private:
+    SupportServices m_savedSupport = SupportServices::current();
+};
 
 TEST_F(ConsoleUpdateSheetsTest, BothSheetsOpenOneAfterTheOtherAndCloseTheirFlags)
 {
@@ -36,4 +47,14 @@ TEST_F(ConsoleUpdateSheetsTest, BothSheetsOpenOneAfterTheOtherAndCloseTheirFlags
     chain.currentDialog()->reject();
     ASSERT_TRUE(waitUntil([&] { return chain.currentName().isEmpty(); }));
     EXPECT_FALSE(FeedbackService::shared().isShowingSheet());
+}
+
+TEST_F(ConsoleUpdateSheetsTest, TheSettingsSupportTabReachesTheRealServices)
+{
+    std::unique_ptr<QMainWindow> made(makeConsoleWindow(monitor.get()));
+    const SupportServices& support = SupportServices::current();
+    EXPECT_EQ(support.currentVersion(), QStringLiteral("1.4.2")) << "the version of the application folder";
+    EXPECT_EQ(support.isSupportedDistribution(), UpdateService::shared().isSupportedDistribution());
+    support.openFeedbackSheet(*monitor);
+    EXPECT_TRUE(FeedbackService::shared().isShowingSheet());
 }
