@@ -9,7 +9,7 @@
 // Wall time is from the spawn to that drawing; CPU is the child's own (user + system, from
 // wait4) up to the moment it is stopped, right after that drawing.
 //
-// Every run gets fresh XDG_RUNTIME_DIR and XDG_CONFIG_HOME folders, so each start of
+// The desktop has its own session bus, as a desktop session does. Every run gets fresh XDG_RUNTIME_DIR and XDG_CONFIG_HOME folders, so each start of
 // brindleaf is a first copy with default settings (automatic NTFS mounting off: a benchmark
 // must not act on the machine's volumes).
 
@@ -108,7 +108,10 @@ public:
         }
         if (!m_connection)
             return false;
-        const std::vector<std::string> env{"DISPLAY=" + display};
+        // A desktop session has its bus; without one Qt would start a bus of its own on each run.
+        m_busAddress = "unix:path=" + m_busFolder.filePath(QStringLiteral("bus")).toStdString();
+        m_bus = spawn({"/usr/bin/dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=" + m_busAddress}, {});
+        const std::vector<std::string> env{"DISPLAY=" + display, "DBUS_SESSION_BUS_ADDRESS=" + m_busAddress};
         m_windowManager = spawn({"/usr/bin/openbox", "--sm-disable"}, env);
         m_tray = spawn({"/usr/bin/trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height",
                         "24", "--SetDockType", "true", "--transparent", "false"},
@@ -130,7 +133,7 @@ public:
     {
         if (m_connection)
             xcb_disconnect(m_connection);
-        for (pid_t pid : {m_tray, m_windowManager, m_server})
+        for (pid_t pid : {m_tray, m_windowManager, m_bus, m_server})
             if (pid > 0)
                 stopAndReap(pid);
     }
@@ -179,7 +182,12 @@ public:
         return drawn;
     }
 
+    const std::string& busAddress() const { return m_busAddress; }
+
 private:
+    QTemporaryDir m_busFolder;
+    std::string m_busAddress;
+    pid_t m_bus = -1;
     pid_t m_server = -1;
     pid_t m_windowManager = -1;
     pid_t m_tray = -1;
@@ -212,6 +220,7 @@ std::optional<Run> runOnce(const std::string& program)
     const std::vector<std::string> env{
         std::string("DISPLAY=") + displayName(),
         "QT_QPA_PLATFORM=xcb",
+        "DBUS_SESSION_BUS_ADDRESS=" + desktop->busAddress(),
         "XDG_RUNTIME_DIR=" + root.filePath(QStringLiteral("runtime")).toStdString(),
         "XDG_CONFIG_HOME=" + root.filePath(QStringLiteral("config")).toStdString(),
     };

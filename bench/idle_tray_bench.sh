@@ -13,7 +13,7 @@ set -euo pipefail
 build=${1:-build}
 display=${2:-:99}
 seconds=${BRINDLEAF_IDLE_SECONDS:-60}
-program=$(realpath "$build/brindleaf")
+program=$(realpath "$build/bin/brindleaf")
 for tool in Xvfb openbox trayer xdotool xwininfo strace; do
   command -v "$tool" >/dev/null || { echo "needs $tool (bash scripts/setup-debian.sh)" >&2; exit 1; }
 done

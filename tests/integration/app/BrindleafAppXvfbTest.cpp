@@ -159,7 +159,7 @@ popup::ViewModel popupAsShown(const DiskMonitorService& monitor, const std::opti
 
 QStringList tabKeys(int count)
 {
-    QStringList keys{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("150")};
+    QStringList keys{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("40")};
     for (int i = 0; i < count; ++i)
         keys << QStringLiteral("Tab");
     keys << QStringLiteral("Return");
@@ -242,7 +242,7 @@ TEST_F(BrindleafAppXvfbTest, ARealDriveIsEjectedFromThePopup)
         const auto tabs = tabsFromGearTo(before, ownID);
         ASSERT_TRUE(tabs) << "the test's drive has no row in the popup";
         openPopupFromTray();
-        ASSERT_TRUE(session->xdotool(tabKeys(*tabs)));
+        ASSERT_TRUE(session->xdotool(tabKeys(*tabs), 10000 + *tabs * 100));
         ASSERT_TRUE(QTest::qWaitFor([&] { return logged("select", ownID); }, 5000))
             << "the popup's selection did not reach the test's drive; nothing was ejected";
         ASSERT_TRUE(session->xdotool({"key", "Escape"}));
@@ -254,7 +254,7 @@ TEST_F(BrindleafAppXvfbTest, ARealDriveIsEjectedFromThePopup)
     const auto tabs = tabsFromGearTo(popupAsShown(machine, ownID), ownID);
     ASSERT_TRUE(tabs) << "the test's drive is not the popup's card";
     openPopupFromTray();
-    ASSERT_TRUE(session->xdotool(tabKeys(*tabs)));
+    ASSERT_TRUE(session->xdotool(tabKeys(*tabs), 10000 + *tabs * 100));
     // The eject asks first, and the popup hides before the question.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !popupWindow().has_value(); }, 5000))
         << "the popup stayed over the eject question";
