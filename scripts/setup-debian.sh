@@ -11,6 +11,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # updates: the release image's signature check
   libssl-dev
+  # benchmarks: the start timing watches the first drawing into a window
+  libxcb-damage0-dev
   # file-system and system tools the program runs
   ntfs-3g exfatprogs exfat-fuse dosfstools fusefat lsof sudo zsh util-linux mount fuse3 kmod
   # the application icon, rendered at build time
@@ -20,6 +22,8 @@ packages=(
   # tests: a display for widgets and the hot key, fonts for both languages, a mock system bus,
   # a window manager and a tray host for the end-to-end run of the application
   xvfb xdotool fonts-noto-cjk dbus python3-dbusmock openbox trayer x11-utils
+  # benchmarks: the idle figures name the timers that wake the program
+  strace
   # tests: a throw-away user with a password for the administrator runner
   passwd
 )

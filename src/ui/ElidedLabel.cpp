@@ -105,6 +105,35 @@ ElidedLabel::Layout ElidedLabel::layoutFor(double width) const
     return result;
 }
 
+double ElidedLabel::lineHeight(const QString& line) const
+{
+    // A line in another script is drawn with a fallback font, which may stand taller than the
+    // label's own (Chinese next to Latin does): the line gets the room its fonts really take,
+    // so nothing under the baseline, such as an underscore, is cut off.
+    const QFontMetricsF metrics(font());
+    double height = metrics.height();
+    if (!line.isEmpty()) {
+        QTextLayout layout(line, font());
+        layout.beginLayout();
+        QTextLine textLine = layout.createLine();
+        if (textLine.isValid()) {
+            textLine.setLineWidth(1e6);
+            height = std::max(height, textLine.ascent() + textLine.descent());
+        }
+        layout.endLayout();
+    }
+    return height;
+}
+
+double ElidedLabel::linesHeight(const QStringList& lines) const
+{
+    const QFontMetricsF metrics(font());
+    double total = 0;
+    for (const QString& line : lines)
+        total += lineHeight(line) + metrics.leading();
+    return total;
+}
+
 bool ElidedLabel::isElided() const
 {
     return layoutFor(contentsRect().width()).elided;
@@ -116,7 +145,7 @@ QSize ElidedLabel::sizeHint() const
     const QMargins m = contentsMargins();
     const int width = static_cast<int>(std::ceil(metrics.horizontalAdvance(text()))) + 1;
     return {(m_maxLines == 1 ? width : std::min(width, 420)) + m.left() + m.right(),
-            static_cast<int>(std::ceil(metrics.height())) + m.top() + m.bottom()};
+            static_cast<int>(std::ceil(lineHeight(text()))) + m.top() + m.bottom()};
 }
 
 QSize ElidedLabel::minimumSizeHint() const
@@ -124,15 +153,13 @@ QSize ElidedLabel::minimumSizeHint() const
     const QFontMetricsF metrics(font());
     const QMargins m = contentsMargins();
     return {static_cast<int>(std::ceil(metrics.horizontalAdvance(QStringLiteral("…")) * 3)) + m.left() + m.right(),
-            static_cast<int>(std::ceil(metrics.height())) + m.top() + m.bottom()};
+            static_cast<int>(std::ceil(lineHeight(text()))) + m.top() + m.bottom()};
 }
 
 int ElidedLabel::heightForWidth(int width) const
 {
-    const QFontMetricsF metrics(font());
     const QMargins m = contentsMargins();
-    return static_cast<int>(std::ceil(layoutFor(width - m.left() - m.right()).lines.size() * metrics.lineSpacing())) + m.top()
-        + m.bottom();
+    return static_cast<int>(std::ceil(linesHeight(layoutFor(width - m.left() - m.right()).lines))) + m.top() + m.bottom();
 }
 
 void ElidedLabel::paintEvent(QPaintEvent*)
@@ -143,12 +170,14 @@ void ElidedLabel::paintEvent(QPaintEvent*)
     const QFontMetricsF metrics(font());
     const QRect area = contentsRect();
     const Layout layout = layoutFor(area.width());
-    const double total = layout.lines.size() * metrics.lineSpacing();
-    double y = area.top() + (m_maxLines == 1 ? (area.height() - metrics.height()) / 2 : std::max(0.0, (area.height() - total) / 2));
+    const double total = linesHeight(layout.lines);
+    double y = area.top()
+        + (m_maxLines == 1 ? (area.height() - lineHeight(layout.lines.first())) / 2 : std::max(0.0, (area.height() - total) / 2));
     const Qt::Alignment horizontal = alignment() & Qt::AlignHorizontal_Mask ? alignment() & Qt::AlignHorizontal_Mask
                                                                              : Qt::AlignLeft;
     for (const QString& line : layout.lines) {
-        p.drawText(QRectF(area.left(), y, area.width(), metrics.height()), horizontal | Qt::AlignVCenter, line);
-        y += metrics.lineSpacing();
+        const double height = lineHeight(line);
+        p.drawText(QRectF(area.left(), y, area.width(), height), horizontal | Qt::AlignVCenter, line);
+        y += height + metrics.leading();
     }
 }

@@ -34,6 +34,8 @@ private:
         bool elided = false;
     };
     Layout layoutFor(double width) const;
+    double lineHeight(const QString& line) const;
+    double linesHeight(const QStringList& lines) const;
     // Wrapping labels ask their layout for the height their lines need at the current width
     // (box layouts inside scroll areas do not follow height-for-width on their own).
     void fitHeight();

@@ -40,6 +40,7 @@ void PopupActionRunner::run(const popup::Action& action) const
     };
     std::visit(Overloaded{
                    [&](const SelectVolume& a) {
+                       qCInfo(lcPopupActions) << "select" << a.volumeID;
                        if (needsMonitor("select"))
                            monitor->setPopupSelectedVolumeID(a.volumeID);
                    },

@@ -2,6 +2,7 @@
 
 #include "unit/console/ConsoleTestVolumes.h"
 #include "unit/monitor/MonitorFixture.h"
+#include "support/ShotPalette.h"
 
 #include "console/shell/MainWindow.h"
 #include "console/shell/MainWindowView.h"
@@ -54,22 +55,7 @@ protected:
         QApplication::processEvents();
     }
 
-    static void useDarkPalette(bool dark)
-    {
-        QPalette palette = QStyleFactory::create(QStringLiteral("Fusion"))->standardPalette();
-        if (dark) {
-            palette.setColor(QPalette::Window, QColor(0x26, 0x26, 0x28));
-            palette.setColor(QPalette::WindowText, QColor(0xF2, 0xF2, 0xF2));
-            palette.setColor(QPalette::Base, QColor(0x1E, 0x1E, 0x1E));
-            palette.setColor(QPalette::Text, QColor(0xF2, 0xF2, 0xF2));
-            palette.setColor(QPalette::Button, QColor(0x33, 0x33, 0x36));
-            palette.setColor(QPalette::ButtonText, QColor(0xF2, 0xF2, 0xF2));
-        } else {
-            palette.setColor(QPalette::Window, QColor(0xEC, 0xEC, 0xEC));
-            palette.setColor(QPalette::WindowText, QColor(0x1D, 0x1D, 0x1F));
-        }
-        QApplication::setPalette(palette);
-    }
+    static void useDarkPalette(bool dark) { useShotPalette(dark); }
 
     static QDir shotsFolder()
     {

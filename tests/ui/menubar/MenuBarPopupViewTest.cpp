@@ -5,6 +5,7 @@
 #include "menubar/popup/PopupSections.h"
 #include "menubar/popup/PopupTileButton.h"
 #include "support/PlatformFixture.h"
+#include "support/ShotPalette.h"
 #include "unit/menubar/PopupTestVolumes.h"
 
 #include <QAccessible>
@@ -67,7 +68,16 @@ protected:
     {
         PlatformFixture::SetUp();
         QApplication::setWindowIcon(applicationIcon());
+        m_savedPalette = QApplication::palette();
     }
+
+    void TearDown() override
+    {
+        QApplication::setPalette(m_savedPalette);
+        PlatformFixture::TearDown();
+    }
+
+    QPalette m_savedPalette;
 };
 
 // Every control a person can use carries a name and a role screen readers announce.
@@ -89,20 +99,24 @@ void expectNamedInteractiveObjects(QAccessibleInterface* node, const std::string
 
 } // namespace
 
-TEST_F(MenuBarPopupViewTest, ShotsInBothLanguagesAndAnAccessibleTree)
+TEST_F(MenuBarPopupViewTest, ShotsInBothLanguagesAndShadesAndAnAccessibleTree)
 {
-    for (AppLanguage language : {AppLanguage::english, AppLanguage::zhHant}) {
-        for (const Scene& scene : scenes(language)) {
-            MenuBarPopupView view;
-            view.setViewModel(buildViewModel(scene.inputs));
-            view.fitHeight(760);
-            view.show();
-            QTest::qWait(20);
-            const QString file = QStringLiteral("popup-%1-%2.png")
-                                     .arg(QString::fromLatin1(scene.name),
-                                          language == AppLanguage::english ? QStringLiteral("en") : QStringLiteral("zh"));
-            ASSERT_TRUE(view.grab().save(shotsFolder().filePath(file))) << file.toStdString();
-            expectNamedInteractiveObjects(QAccessible::queryAccessibleInterface(&view), scene.name);
+    for (const bool dark : {false, true}) {
+        useShotPalette(dark);
+        for (AppLanguage language : {AppLanguage::english, AppLanguage::zhHant}) {
+            for (const Scene& scene : scenes(language)) {
+                MenuBarPopupView view;
+                view.setViewModel(buildViewModel(scene.inputs));
+                view.fitHeight(760);
+                view.show();
+                QTest::qWait(20);
+                const QString file = QStringLiteral("popup-%1-%2-%3.png")
+                                         .arg(QString::fromLatin1(scene.name),
+                                              language == AppLanguage::english ? QStringLiteral("en") : QStringLiteral("zh"),
+                                              dark ? QStringLiteral("dark") : QStringLiteral("light"));
+                ASSERT_TRUE(view.grab().save(shotsFolder().filePath(file))) << file.toStdString();
+                expectNamedInteractiveObjects(QAccessible::queryAccessibleInterface(&view), scene.name);
+            }
         }
     }
 }

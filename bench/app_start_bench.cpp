@@ -1,0 +1,322 @@
+// Start to first picture: the real `brindleaf` program against a bare Qt program that shows an
+// empty main window of the console's size, both on a desktop of the benchmark's own (Xvfb,
+// openbox, trayer) and both watched from outside in the same way.
+//
+// A run starts the program and ends at the first drawing into its big top-level window, as
+// the X server's damage extension reports it; the window must be the console's size, so the
+// tray icon and helper windows do not count. The monitor lists the mounted volumes before the
+// console window is shown, so the console's first drawing already shows the first scan.
+// Wall time is from the spawn to that drawing; CPU is the child's own (user + system, from
+// wait4) up to the moment it is stopped, right after that drawing.
+//
+// The desktop has its own session bus, as a desktop session does. Every run gets fresh XDG_RUNTIME_DIR and XDG_CONFIG_HOME folders, so each start of
+// brindleaf is a first copy with default settings (automatic NTFS mounting off: a benchmark
+// must not act on the machine's volumes).
+
+#include <benchmark/benchmark.h>
+
+#include <xcb/damage.h>
+#include <xcb/xcb.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const char* displayName()
+{
+    const char* fromEnv = std::getenv("BRINDLEAF_BENCH_DISPLAY");
+    return fromEnv ? fromEnv : ":98";
+}
+
+pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv)
+{
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry(*e);
+        const bool replaced = std::any_of(extraEnv.begin(), extraEnv.end(), [&](const std::string& x) {
+            return entry.compare(0, x.find('=') + 1, x, 0, x.find('=') + 1) == 0;
+        });
+        if (!replaced)
+            env.push_back(entry);
+    }
+    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+    std::vector<char*> args;
+    for (const auto& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    std::vector<char*> envp;
+    for (auto& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0].c_str(), nullptr, nullptr, args.data(), envp.data()) != 0)
+        return -1;
+    return pid;
+}
+
+rusage stopAndReap(pid_t pid)
+{
+    kill(pid, SIGKILL);
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    return usage;
+}
+
+double cpuMs(const rusage& u)
+{
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
+// Xvfb, a window manager and a tray host, for the whole benchmark.
+class Desktop {
+public:
+    bool start()
+    {
+        const std::string display = displayName();
+        m_server = spawn({"/usr/bin/Xvfb", display, "-nolisten", "tcp", "-screen", "0", "1280x800x24"}, {});
+        for (int i = 0; i < 100 && !m_connection; ++i) {
+            usleep(50'000);
+            xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+            if (xcb_connection_has_error(c))
+                xcb_disconnect(c);
+            else
+                m_connection = c;
+        }
+        if (!m_connection)
+            return false;
+        // A desktop session has its bus; without one Qt would start a bus of its own on each run.
+        m_busAddress = "unix:path=" + m_busFolder.filePath(QStringLiteral("bus")).toStdString();
+        m_bus = spawn({"/usr/bin/dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=" + m_busAddress}, {});
+        const std::vector<std::string> env{"DISPLAY=" + display, "DBUS_SESSION_BUS_ADDRESS=" + m_busAddress};
+        m_windowManager = spawn({"/usr/bin/openbox", "--sm-disable"}, env);
+        m_tray = spawn({"/usr/bin/trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height",
+                        "24", "--SetDockType", "true", "--transparent", "false"},
+                       env);
+        usleep(700'000);
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
+        const xcb_query_extension_reply_t* damage = xcb_get_extension_data(m_connection, &xcb_damage_id);
+        if (!damage || !damage->present)
+            return false;
+        m_damageEvent = damage->first_event + XCB_DAMAGE_NOTIFY;
+        free(xcb_damage_query_version_reply(m_connection, xcb_damage_query_version(m_connection, 1, 1), nullptr));
+        xcb_flush(m_connection);
+        return true;
+    }
+
+    ~Desktop()
+    {
+        if (m_connection)
+            xcb_disconnect(m_connection);
+        for (pid_t pid : {m_tray, m_windowManager, m_bus, m_server})
+            if (pid > 0)
+                stopAndReap(pid);
+    }
+
+    // Drops what came in before a run starts.
+    void drain()
+    {
+        while (xcb_generic_event_t* e = xcb_poll_for_event(m_connection))
+            free(e);
+    }
+
+    // Waits for a big top-level window to be created and then drawn into; the time of that
+    // first drawing, or nothing after the time limit.
+    std::optional<Clock::time_point> firstDrawingOfBigWindow(std::chrono::seconds limit)
+    {
+        const auto deadline = Clock::now() + limit;
+        std::optional<xcb_window_t> watched;
+        std::optional<xcb_damage_damage_t> damage;
+        std::optional<Clock::time_point> drawn;
+        while (!drawn && Clock::now() < deadline) {
+            pollfd fd{xcb_get_file_descriptor(m_connection), POLLIN, 0};
+            poll(&fd, 1, 50);
+            while (xcb_generic_event_t* e = xcb_poll_for_event(m_connection)) {
+                const uint8_t type = e->response_type & 0x7f;
+                if (type == XCB_CREATE_NOTIFY && !watched) {
+                    const auto* created = reinterpret_cast<xcb_create_notify_event_t*>(e);
+                    if (created->parent == m_root && !created->override_redirect && created->width >= 800
+                        && created->height >= 500) {
+                        watched = created->window;
+                        damage = xcb_generate_id(m_connection);
+                        xcb_damage_create(m_connection, *damage, *watched, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
+                        xcb_flush(m_connection);
+                    }
+                } else if (type == m_damageEvent && watched) {
+                    const auto* notify = reinterpret_cast<xcb_damage_notify_event_t*>(e);
+                    if (notify->drawable == *watched && !drawn)
+                        drawn = Clock::now();
+                }
+                free(e);
+            }
+        }
+        if (damage) {
+            xcb_damage_destroy(m_connection, *damage);
+            xcb_flush(m_connection);
+        }
+        return drawn;
+    }
+
+    const std::string& busAddress() const { return m_busAddress; }
+
+private:
+    QTemporaryDir m_busFolder;
+    std::string m_busAddress;
+    pid_t m_bus = -1;
+    pid_t m_server = -1;
+    pid_t m_windowManager = -1;
+    pid_t m_tray = -1;
+    xcb_connection_t* m_connection = nullptr;
+    xcb_window_t m_root = 0;
+    uint8_t m_damageEvent = 0;
+};
+
+Desktop* desktop = nullptr;
+
+struct Run {
+    double wallMs = 0;
+    double cpuMs = 0;
+};
+
+std::map<std::string, std::vector<Run>> runs;
+
+std::optional<Run> runOnce(const std::string& program)
+{
+    QTemporaryDir root;
+    QDir(root.path()).mkpath(QStringLiteral("runtime"));
+    QDir(root.path()).mkpath(QStringLiteral("config/brindleaf"));
+    QFile::setPermissions(root.filePath(QStringLiteral("runtime")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile defaults(root.filePath(QStringLiteral("config/brindleaf/defaults.json")));
+    if (!defaults.open(QIODevice::WriteOnly))
+        return std::nullopt;
+    defaults.write(R"({"bf.language": "en", "bf.notchMountPromptMode": "off", "bf.autoMountNTFSReadWrite": false})");
+    defaults.close();
+    const std::vector<std::string> env{
+        std::string("DISPLAY=") + displayName(),
+        "QT_QPA_PLATFORM=xcb",
+        "DBUS_SESSION_BUS_ADDRESS=" + desktop->busAddress(),
+        "XDG_RUNTIME_DIR=" + root.filePath(QStringLiteral("runtime")).toStdString(),
+        "XDG_CONFIG_HOME=" + root.filePath(QStringLiteral("config")).toStdString(),
+    };
+
+    desktop->drain();
+    const auto started = Clock::now();
+    const pid_t pid = spawn({program}, env);
+    if (pid < 0)
+        return std::nullopt;
+    const auto drawn = desktop->firstDrawingOfBigWindow(std::chrono::seconds(30));
+    const rusage usage = stopAndReap(pid);
+    if (!drawn)
+        return std::nullopt;
+    // Give the server a moment to forget the killed client's windows.
+    usleep(200'000);
+    return Run{std::chrono::duration<double, std::milli>(*drawn - started).count(), cpuMs(usage)};
+}
+
+void startToFirstPicture(benchmark::State& state, const std::string& name, const std::string& program)
+{
+    for (auto _ : state) {
+        const auto run = runOnce(program);
+        if (!run) {
+            state.SkipWithError("the program drew no window of the console's size within 30 s");
+            return;
+        }
+        runs[name].push_back(*run);
+        state.SetIterationTime(run->wallMs / 1e3);
+        state.counters["child_cpu_ms"] = run->cpuMs;
+    }
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+void printSummary()
+{
+    std::printf("\n%-10s %6s %22s %22s\n", "program", "runs", "wall ms median [min-max]",
+                "child CPU ms median [min-max]");
+    std::map<std::string, std::pair<double, double>> medians;
+    for (const auto& [name, list] : runs) {
+        std::vector<double> wall, cpu;
+        for (const Run& r : list) {
+            wall.push_back(r.wallMs);
+            cpu.push_back(r.cpuMs);
+        }
+        medians[name] = {median(wall), median(cpu)};
+        std::printf("%-10s %6zu %8.1f [%6.1f-%6.1f] %8.1f [%6.1f-%6.1f]\n", name.c_str(), list.size(), median(wall),
+                    *std::min_element(wall.begin(), wall.end()), *std::max_element(wall.begin(), wall.end()),
+                    median(cpu), *std::min_element(cpu.begin(), cpu.end()), *std::max_element(cpu.begin(), cpu.end()));
+    }
+    if (medians.count("bare") && medians.count("brindleaf")) {
+        std::printf("brindleaf / bare: wall %.2fx, CPU %.2fx (the limit is 2x)\n",
+                    medians["brindleaf"].first / medians["bare"].first,
+                    medians["brindleaf"].second / medians["bare"].second);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (access("/usr/bin/Xvfb", X_OK) != 0 || access("/usr/bin/openbox", X_OK) != 0
+        || access("/usr/bin/trayer", X_OK) != 0) {
+        std::fprintf(stderr, "needs Xvfb, openbox and trayer (bash scripts/setup-debian.sh)\n");
+        return 1;
+    }
+    Desktop session;
+    if (!session.start()) {
+        std::fprintf(stderr, "no desktop on %s (is the display taken, or the damage extension missing?)\n",
+                     displayName());
+        return 1;
+    }
+    desktop = &session;
+    // One start of each first, so both run from a warm file cache.
+    runOnce(BARE_QT_WINDOW_PATH);
+    runOnce(BRINDLEAF_PATH);
+
+    const int repetitions = std::getenv("BRINDLEAF_BENCH_RUNS") ? std::atoi(std::getenv("BRINDLEAF_BENCH_RUNS")) : 9;
+    for (const auto& [name, program] : {std::pair<std::string, std::string>{"bare", BARE_QT_WINDOW_PATH},
+                                        std::pair<std::string, std::string>{"brindleaf", BRINDLEAF_PATH}}) {
+        benchmark::RegisterBenchmark(("StartToFirstPicture/" + name).c_str(), startToFirstPicture, name, program)
+            ->Iterations(1)
+            ->Repetitions(repetitions)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+            ->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    printSummary();
+    return 0;
+}
