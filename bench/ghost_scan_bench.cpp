@@ -1,6 +1,13 @@
-// Measures the leftover-file scan, without its limits, beside `find` with the same
-// expression on the same generated tree of about 200,000 entries, and checks that both
-// find exactly the same items. Prints the ratio ours/find (goal: at most 1.0).
+// Measures the leftover-file scan, without its limits, beside two yardsticks that find the
+// same items on the same generated tree: a lean `find` (one test on most entries, one thread)
+// and `fd` with its default threads. Runs on a local-disk tree of about 200,000 entries and,
+// as root, on an exFAT volume of about 50,000 entries served by exfat-fuse from a loop device
+// the benchmark makes (and removes). Checks that all three find exactly the same items, and
+// reports wall time and CPU over all threads (our work in-process; each tool as a child),
+// with the ratios of each round as median [lowest-highest].
+// Goals: ours <= 0.5x the lean find on the local disk; ours <= 1.0x fd on FUSE.
+
+#include "BenchFigures.h"
 
 #include "platform/ProcessRunner.h"
 #include "platform/ToolTable.h"
@@ -11,25 +18,34 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <thread>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kTopFolders = 20;
+constexpr int kLocalTopFolders = 20; // about 200,000 entries
+constexpr int kFuseTopFolders = 5;   // about 50,000: every file is written through the driver
 constexpr int kMiddleFolders = 10;   // per top folder
 constexpr int kLeafFolders = 10;     // per middle folder
 constexpr int kFilesPerLeaf = 95;
+constexpr int kRounds = 7;           // after one round that warms the caches
+
+const QString kMkfsExfat = QStringLiteral("/usr/sbin/mkfs.exfat");
+const QString kMountExfat = QStringLiteral("/usr/sbin/mount.exfat-fuse");
 
 struct TreeStats {
     long entries = 0;
@@ -79,7 +95,7 @@ private:
 
 // Leftovers at every depth, near-miss names, root folders with contents, an index store
 // that must not be entered, a leftover folder with leftovers inside, and links.
-TreeStats generateTree(const std::string& root)
+TreeStats generateTree(const std::string& root, int topFolders, bool withLinks)
 {
     TreeWriter w(root);
     w.folder(".Trashes");
@@ -98,16 +114,17 @@ TreeStats generateTree(const std::string& root)
     w.file(".DS_Store", true);
     w.file("._root", true);
     w.file("._", false);
-    w.link("._etc", "/etc", true);
+    if (withLinks)
+        w.link("._etc", "/etc", true);
 
     char name[64];
-    for (int t = 0; t < kTopFolders; ++t) {
+    for (int t = 0; t < topFolders; ++t) {
         std::snprintf(name, sizeof name, "t%02d", t);
         const std::string top = name;
         w.folder(top);
         w.file(top + "/.DS_Store", true);
         w.file(top + "/x.DS_Store");
-        if (t == 1)
+        if (t == 1 && withLinks)
             w.link(top + "/shortcut", root + "/t02", false);
         for (int m = 0; m < kMiddleFolders; ++m) {
             std::snprintf(name, sizeof name, "/s%02d", m);
@@ -149,115 +166,293 @@ TreeStats generateTree(const std::string& root)
     return w.stats;
 }
 
-QStringList findArguments(const QString& root)
+const char* const kRootFolders[] = {".Trashes", ".fseventsd", ".TemporaryItems"};
+
+// One test on every entry that does not begin with a dot, and the others only on those that
+// do; the same items as the walk.
+QStringList leanFindArguments(const QString& root)
 {
     const auto at = [&root](const char* name) { return root + QLatin1Char('/') + QLatin1String(name); };
     return {root, QStringLiteral("-xdev"), QStringLiteral("-mindepth"), QStringLiteral("1"),
-            QStringLiteral("("), QStringLiteral("("),
-            QStringLiteral("-path"), at(".Trashes"), QStringLiteral("-o"),
-            QStringLiteral("-path"), at(".fseventsd"), QStringLiteral("-o"),
-            QStringLiteral("-path"), at(".TemporaryItems"),
-            QStringLiteral(")"), QStringLiteral("-prune"), QStringLiteral("-print"), QStringLiteral(")"),
-            QStringLiteral("-o"),
-            QStringLiteral("("), QStringLiteral("-path"), at(".Spotlight-V100"), QStringLiteral("-prune"), QStringLiteral(")"),
-            QStringLiteral("-o"),
-            QStringLiteral("("), QStringLiteral("-name"), QStringLiteral(".DS_Store"), QStringLiteral("-o"),
-            QStringLiteral("-name"), QStringLiteral(".apdisk"), QStringLiteral("-o"),
-            QStringLiteral("-name"), QStringLiteral("._?*"), QStringLiteral(")"), QStringLiteral("-print")};
+            QStringLiteral("-name"), QStringLiteral(".*"), QStringLiteral("("),
+            QStringLiteral("("), QStringLiteral("-path"), at(kRootFolders[0]), QStringLiteral("-o"),
+            QStringLiteral("-path"), at(kRootFolders[1]), QStringLiteral("-o"),
+            QStringLiteral("-path"), at(kRootFolders[2]), QStringLiteral(")"),
+            QStringLiteral("-prune"), QStringLiteral("-print"),
+            QStringLiteral("-o"), QStringLiteral("-path"), at(".Spotlight-V100"), QStringLiteral("-prune"),
+            QStringLiteral("-o"), QStringLiteral("("), QStringLiteral("-name"), QStringLiteral(".DS_Store"),
+            QStringLiteral("-o"), QStringLiteral("-name"), QStringLiteral(".apdisk"),
+            QStringLiteral("-o"), QStringLiteral("-name"), QStringLiteral("._?*"), QStringLiteral(")"),
+            QStringLiteral("-print"), QStringLiteral(")")};
 }
 
-double seconds(Clock::duration d)
+// fd cannot list a folder without entering it: the root folders are left out of its walk
+// and added by one lstat each (not timed; three calls).
+QStringList fdArguments(const QString& root)
 {
-    return std::chrono::duration<double>(d).count();
+    QStringList arguments{QStringLiteral("--hidden"), QStringLiteral("--no-ignore"), QStringLiteral("--one-file-system"),
+                          QStringLiteral("--case-sensitive"), QStringLiteral("--color"), QStringLiteral("never")};
+    for (const char* name : kRootFolders)
+        arguments << QStringLiteral("--exclude") << QLatin1Char('/') + QLatin1String(name);
+    arguments << QStringLiteral("--exclude") << QStringLiteral("/.Spotlight-V100");
+    arguments << QStringLiteral("^(\\.DS_Store|\\.apdisk|\\._.+)$") << root;
+    return arguments;
 }
 
-// Removes the generated tree, also when the run ends early.
+QStringList rootFoldersPresent(const QString& root)
+{
+    QStringList present;
+    for (const char* name : kRootFolders) {
+        const QString path = root + QLatin1Char('/') + QLatin1String(name);
+        struct stat info {};
+        if (::lstat(QFile::encodeName(path).constData(), &info) == 0)
+            present.append(path);
+    }
+    return present;
+}
+
+QStringList lines(const QByteArray& output)
+{
+    QStringList list = QFile::decodeName(output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (QString& line : list)
+        while (line.size() > 1 && line.endsWith(QLatin1Char('/')))
+            line.chop(1); // fd marks folders with a trailing slash
+    return list;
+}
+
+bool run(const QString& program, const QStringList& arguments, QString* output = nullptr)
+{
+    const auto result = platform::ProcessRunner::shared()->run({.program = program,
+                                                                .arguments = arguments,
+                                                                .timeout = std::chrono::minutes(2),
+                                                                .captureOutput = true,
+                                                                .mergeStandardError = true,
+                                                                .cLocale = true});
+    if (output)
+        *output = QString::fromUtf8(result.standardOutput).trimmed();
+    return result.succeeded();
+}
+
+bool compare(const char* what, QStringList ours, QStringList theirs)
+{
+    ours.sort();
+    theirs.sort();
+    if (ours == theirs)
+        return true;
+    std::printf("  result sets differ from %s (%lld vs %lld items)\n", what, static_cast<long long>(ours.size()),
+                static_cast<long long>(theirs.size()));
+    int shown = 0;
+    for (const auto& p : ours)
+        if (!theirs.contains(p) && shown++ < 10)
+            std::printf("    only ours: %s\n", qPrintable(p));
+    for (const auto& p : theirs)
+        if (!ours.contains(p) && shown++ < 20)
+            std::printf("    only %s: %s\n", what, qPrintable(p));
+    return false;
+}
+
+// Measures the three on one tree; false when a result set differs.
+bool measureTree(const char* kind, const QString& root, long expectedItems, const QString& fdTool)
+{
+    const auto& service = GhostCleanerService::shared();
+    const auto runner = platform::ProcessRunner::shared();
+    const platform::ProcessRequest findRequest{.program = platform::ToolTable::shared()->find,
+                                               .arguments = leanFindArguments(root),
+                                               .captureOutput = true, .cLocale = true};
+    const platform::ProcessRequest fdRequest{.program = fdTool, .arguments = fdArguments(root),
+                                             .captureOutput = true, .cLocale = true};
+    bench::Series ours{"ours"};
+    bench::Series find{"lean find"};
+    bench::Series fd{"fd"};
+    bool identical = true;
+    for (int round = 0; round <= kRounds; ++round) {
+        QStringList ourItems;
+        platform::ProcessResult found;
+        platform::ProcessResult fdFound;
+        // Each round in another order, so none of them always meets the caches the others left.
+        const int first = round % 3;
+        bench::Sample samples[3];
+        for (int k = 0; k < 3; ++k) {
+            switch ((first + k) % 3) {
+            case 0:
+                samples[0] = bench::measure(RUSAGE_SELF, [&] {
+                    ourItems = service.scanVolumeWithLimits(root, ghost::GhostScanLimits{}).fileURLs;
+                });
+                break;
+            case 1:
+                samples[1] = bench::measure(RUSAGE_CHILDREN, [&] { found = runner->run(findRequest); });
+                break;
+            case 2:
+                if (!fdTool.isEmpty())
+                    samples[2] = bench::measure(RUSAGE_CHILDREN, [&] { fdFound = runner->run(fdRequest); });
+                break;
+            }
+        }
+        if (!found.succeeded() || (!fdTool.isEmpty() && !fdFound.succeeded())) {
+            std::printf("  a yardstick failed: %s%s\n", found.standardError.constData(), fdFound.standardError.constData());
+            return false;
+        }
+        if (round == 0 || round == kRounds) {
+            identical = compare("find", ourItems, lines(found.standardOutput)) && identical;
+            if (!fdTool.isEmpty())
+                identical = compare("fd", ourItems, lines(fdFound.standardOutput) + rootFoldersPresent(root)) && identical;
+            if (ourItems.size() != expectedItems) {
+                std::printf("  expected %ld items, ours found %lld\n", expectedItems, static_cast<long long>(ourItems.size()));
+                identical = false;
+            }
+        }
+        if (round == 0)
+            continue;
+        ours.samples.push_back(samples[0]);
+        find.samples.push_back(samples[1]);
+        if (!fdTool.isEmpty())
+            fd.samples.push_back(samples[2]);
+    }
+    std::printf("%s: %ld items, %d rounds, result sets identical: %s\n", kind, expectedItems, kRounds,
+                identical ? "yes" : "NO");
+    bench::printSeries(kind, ours);
+    bench::printSeries(kind, find);
+    if (!fdTool.isEmpty())
+        bench::printSeries(kind, fd);
+    const bool fuse = QString::fromLatin1(kind).contains(QLatin1String("FUSE"));
+    bench::printRatio(kind, ours, find, fuse ? "none" : "<= 0.5 wall");
+    if (!fdTool.isEmpty())
+        bench::printRatio(kind, ours, fd, fuse ? "<= 1.0 wall" : "none");
+    return identical;
+}
+
+// Removes a generated tree, also when the run ends early.
 struct TreeRemoval {
     std::string parent;
     std::string name;
     ~TreeRemoval()
     {
+        if (name.empty())
+            return;
         const ghost::UniqueFd folder = ghost::openFolder(QFile::decodeName(parent.c_str()));
         if (!folder.isValid() || !ghost::removeItemBeneath(folder.get(), name))
             std::fprintf(stderr, "could not remove %s/%s\n", parent.c_str(), name.c_str());
     }
 };
 
+std::string makeTemporaryFolder(const char* stem)
+{
+    std::string pattern = QFile::encodeName(QDir::tempPath()).toStdString() + "/" + stem + "-XXXXXX";
+    if (!::mkdtemp(pattern.data())) {
+        std::perror("mkdtemp");
+        std::exit(2);
+    }
+    return pattern;
+}
+
+bool measureLocal(const QString& fdTool)
+{
+    const std::string rootBytes = makeTemporaryFolder("brindleaf-ghost-bench");
+    const std::string parent = QFile::encodeName(QDir::tempPath()).toStdString();
+    TreeRemoval removal{parent, rootBytes.substr(parent.size() + 1)};
+    const auto start = Clock::now();
+    const TreeStats stats = generateTree(rootBytes, kLocalTopFolders, true);
+    std::printf("local disk tree: %ld entries, generated in %.1f s\n", stats.entries,
+                std::chrono::duration<double>(Clock::now() - start).count());
+    return measureTree("local disk (ext4)", QFile::decodeName(rootBytes.c_str()), stats.leftovers, fdTool);
+}
+
+// An exFAT image on a loop device, mounted by exfat-fuse in a folder of this run; all of it
+// is undone when this goes away.
+class FuseVolume {
+public:
+    ~FuseVolume()
+    {
+        const auto tools = platform::ToolTable::shared();
+        if (m_mounted && !run(tools->umount, {m_mountPoint}))
+            run(tools->umount, {QStringLiteral("-l"), m_mountPoint});
+        if (!m_device.isEmpty())
+            run(tools->losetup, {QStringLiteral("-d"), m_device});
+        if (!m_folder.isEmpty()) {
+            QFile::remove(m_folder + QStringLiteral("/volume.img"));
+            QDir().rmdir(m_mountPoint);
+            QDir().rmdir(m_folder);
+        }
+    }
+
+    std::optional<QString> setUp()
+    {
+        m_folder = QFile::decodeName(makeTemporaryFolder("brindleaf-ghost-fuse").c_str());
+        const QString image = m_folder + QStringLiteral("/volume.img");
+        QFile file(image);
+        if (!file.open(QIODevice::WriteOnly) || !file.resize(qint64(512) * 1024 * 1024))
+            return std::nullopt;
+        file.close();
+        QString output;
+        if (!run(kMkfsExfat, {QStringLiteral("-c"), QStringLiteral("4096"), QStringLiteral("-L"), QStringLiteral("BLGHOST"), image}, &output)) {
+            std::printf("mkfs.exfat failed: %s\n", qPrintable(output));
+            return std::nullopt;
+        }
+        if (!run(platform::ToolTable::shared()->losetup, {QStringLiteral("-f"), QStringLiteral("--show"), image}, &m_device))
+            return std::nullopt;
+        m_mountPoint = m_folder + QStringLiteral("/mnt");
+        if (!QDir().mkpath(m_mountPoint) || !run(kMountExfat, {m_device, m_mountPoint}, &output)) {
+            std::printf("mount.exfat-fuse failed: %s\n", qPrintable(output));
+            return std::nullopt;
+        }
+        m_mounted = true;
+        return m_mountPoint;
+    }
+
+private:
+    QString m_folder;
+    QString m_device;
+    QString m_mountPoint;
+    bool m_mounted = false;
+};
+
+std::optional<QString> fuseSkipReason()
+{
+    if (::geteuid() != 0)
+        return QStringLiteral("not root (loop devices and mounts need it)");
+    for (const QString& needed : {QStringLiteral("/dev/loop-control"), QStringLiteral("/dev/fuse"), kMkfsExfat, kMountExfat})
+        if (!QFileInfo::exists(needed))
+            return needed + QStringLiteral(" is missing");
+    return std::nullopt;
+}
+
+bool measureFuse(const QString& fdTool)
+{
+    if (const auto reason = fuseSkipReason()) {
+        std::printf("FUSE (exfat-fuse): skipped: %s\n", qPrintable(*reason));
+        return true;
+    }
+    FuseVolume volume;
+    const auto root = volume.setUp();
+    if (!root) {
+        std::printf("FUSE (exfat-fuse): could not set up the volume\n");
+        return false;
+    }
+    const auto start = Clock::now();
+    // exFAT has no symbolic links.
+    const TreeStats stats = generateTree(QFile::encodeName(*root).toStdString(), kFuseTopFolders, false);
+    std::printf("exFAT tree through exfat-fuse: %ld entries, generated in %.1f s\n", stats.entries,
+                std::chrono::duration<double>(Clock::now() - start).count());
+    return measureTree("FUSE (exfat-fuse)", *root, stats.leftovers, fdTool);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QString findTool = platform::ToolTable::shared()->find;
-    if (findTool.isEmpty()) {
+    if (platform::ToolTable::shared()->find.isEmpty()) {
         std::fprintf(stderr, "no find tool on this platform\n");
         return 2;
     }
+    QString fdTool = QStandardPaths::findExecutable(QStringLiteral("fdfind"));
+    if (fdTool.isEmpty())
+        fdTool = QStandardPaths::findExecutable(QStringLiteral("fd"));
+    if (fdTool.isEmpty())
+        std::printf("fd yardstick skipped: neither fdfind nor fd is installed (Debian package fd-find)\n");
+    std::printf("cores: %u; load average is worth noting beside these figures\n", std::thread::hardware_concurrency());
 
-    const std::string parent = QFile::encodeName(QDir::tempPath()).toStdString();
-    std::string pattern = parent + "/brindleaf-ghost-bench-XXXXXX";
-    if (!::mkdtemp(pattern.data())) {
-        std::perror("mkdtemp");
-        return 2;
-    }
-    const std::string rootBytes = pattern;
-    TreeRemoval removal{parent, rootBytes.substr(parent.size() + 1)};
-    const QString root = QFile::decodeName(rootBytes.c_str());
-
-    const auto generationStart = Clock::now();
-    const TreeStats stats = generateTree(rootBytes);
-    std::printf("tree: %ld entries, %ld leftovers, generated in %.2f s\n", stats.entries, stats.leftovers,
-                seconds(Clock::now() - generationStart));
-
-    const auto& service = GhostCleanerService::shared();
-    const auto runner = platform::ProcessRunner::shared();
-    const platform::ProcessRequest findRequest{.program = findTool, .arguments = findArguments(root),
-                                               .captureOutput = true, .cLocale = true};
-
-    constexpr int kRounds = 7; // the first round of each warms the caches and is not counted
-    Clock::duration bestOurs = Clock::duration::max();
-    Clock::duration bestFind = Clock::duration::max();
-    QStringList ours;
-    QStringList theirs;
-    for (int round = 0; round < kRounds; ++round) {
-        auto start = Clock::now();
-        const GhostScanResult result = service.scanVolumeWithLimits(root, ghost::GhostScanLimits{});
-        const auto oursTime = Clock::now() - start;
-
-        start = Clock::now();
-        const platform::ProcessResult found = runner->run(findRequest);
-        const auto findTime = Clock::now() - start;
-        if (!found.succeeded()) {
-            std::fprintf(stderr, "find failed: %s\n", found.standardError.constData());
-            return 2;
-        }
-        if (round > 0) {
-            bestOurs = std::min(bestOurs, oursTime);
-            bestFind = std::min(bestFind, findTime);
-        }
-        ours = result.fileURLs;
-        theirs = QFile::decodeName(found.standardOutput).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
-
-    ours.sort();
-    theirs.sort();
-    const bool identical = ours == theirs;
-    const bool expectedCount = ours.size() == stats.leftovers;
-    std::printf("ours: %lld items in %.1f ms (best of %d)\n", static_cast<long long>(ours.size()),
-                seconds(bestOurs) * 1000.0, kRounds - 1);
-    std::printf("find: %lld items in %.1f ms (best of %d)\n", static_cast<long long>(theirs.size()),
-                seconds(bestFind) * 1000.0, kRounds - 1);
-    std::printf("result sets identical: %s\n", identical ? "yes" : "NO");
-    if (!expectedCount)
-        std::printf("expected %ld items\n", stats.leftovers);
-    if (!identical) {
-        for (const auto& p : ours)
-            if (!theirs.contains(p))
-                std::printf("  only ours: %s\n", qPrintable(p));
-        for (const auto& p : theirs)
-            if (!ours.contains(p))
-                std::printf("  only find: %s\n", qPrintable(p));
-    }
-    std::printf("ratio ours/find: %.3f (goal <= 1.0)\n", seconds(bestOurs) / seconds(bestFind));
-    return identical && expectedCount ? 0 : 1;
+    const bool local = measureLocal(fdTool);
+    const bool fuse = measureFuse(fdTool);
+    return local && fuse ? 0 : 1;
 }

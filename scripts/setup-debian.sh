@@ -13,6 +13,8 @@ packages=(
   libssl-dev
   # benchmarks: the start timing watches the first drawing into a window
   libxcb-damage0-dev
+  # benchmarks: the multi-threaded file finder the leftover walk is compared with
+  fd-find
   # file-system and system tools the program runs
   ntfs-3g exfatprogs exfat-fuse dosfstools fusefat lsof sudo zsh util-linux mount fuse3 kmod
   # the application icon, rendered at build time

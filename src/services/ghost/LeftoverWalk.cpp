@@ -1,5 +1,6 @@
 #include "services/ghost/LeftoverWalk.h"
 
+#include "services/ghost/FolderReads.h"
 #include "services/ghost/LeftoverNames.h"
 #include "services/ghost/NoFollowFiles.h"
 
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 namespace ghost {
 
@@ -23,12 +25,6 @@ bool isDotOrDotDot(const char* name)
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
-// One open folder of a depth-first walk.
-struct Frame {
-    DIR* listing = nullptr;
-    std::size_t pathLength = 0; // length of the walk's relative path for this folder
-};
-
 // Takes ownership of an open folder; nullptr (and the descriptor closed) on failure.
 DIR* listingOf(UniqueFd folder)
 {
@@ -36,14 +32,6 @@ DIR* listingOf(UniqueFd folder)
     if (listing)
         folder.release();
     return listing;
-}
-
-bool isFolder(int parentFd, const dirent* entry)
-{
-    if (entry->d_type != DT_UNKNOWN)
-        return entry->d_type == DT_DIR;
-    struct stat info {};
-    return ::fstatat(parentFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode);
 }
 
 // Opens a folder the walk may enter; tells apart a nested mount, which the walk must skip.
@@ -56,12 +44,42 @@ SubfolderOpen enter(int parentFd, const dirent* entry, dev_t device, DIR** listi
     return opened;
 }
 
-void closeAll(std::vector<Frame>& stack)
-{
-    for (auto& frame : stack)
-        ::closedir(frame.listing);
-    stack.clear();
-}
+// Deeper than any walk can go; keeps the level arithmetic of the listings in range.
+constexpr qint64 kDeepestLevel = 1 << 20;
+
+// The walk's count of examined entries, which ends it past the entry limit, or on a
+// hundredth entry past the deadline.
+struct EntryCount {
+    qint64 maxVisited;
+    std::function<bool()> pastDeadline;
+    qint64 visited = 0;
+
+    // Counts the next n entries of the walk in order; false when the walk ends among them
+    // (the entry that ends it is not examined).
+    bool advance(qint64 n)
+    {
+        if (n <= 0)
+            return true;
+        const qint64 room = std::max<qint64>(0, maxVisited - visited);
+        const qint64 reach = std::min(n, room);
+        // The clock is read on the first and the last hundredth entry of the run: between
+        // them no time passes that a walk of one entry at a time would notice.
+        const qint64 firstCheck = (visited / 100 + 1) * 100;
+        if (firstCheck <= visited + reach) {
+            if (pastDeadline()) {
+                visited = firstCheck;
+                return false;
+            }
+            const qint64 lastCheck = (visited + reach) / 100 * 100;
+            if (lastCheck > firstCheck && pastDeadline()) {
+                visited = lastCheck;
+                return false;
+            }
+        }
+        visited += reach;
+        return reach == n;
+    }
+};
 
 } // namespace
 
@@ -140,74 +158,58 @@ LeftoverScan walkLeftovers(int rootFd, const GhostScanLimits& limits)
         scan.totalBytes += bytes;
     }
 
-    // The walk, depth first, in the order the folders list their entries.
-    std::vector<Frame> stack;
-    {
-        // A listing of its own, so the caller's descriptor keeps its position.
-        UniqueFd root(::openat(rootFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (!root.isValid())
-            return scan;
-        DIR* listing = listingOf(std::move(root));
-        if (!listing)
-            return scan;
-        stack.push_back({.listing = listing, .pathLength = 0});
-    }
-    std::string path; // relative path of the folder on top of the stack
-    while (!stack.empty()) {
-        Frame& frame = stack.back();
-        const dirent* entry = ::readdir(frame.listing);
-        if (!entry) {
-            ::closedir(frame.listing);
-            stack.pop_back();
-            if (!stack.empty())
-                path.resize(stack.back().pathLength);
-            continue;
-        }
-        const char* name = entry->d_name;
-        if (isDotOrDotDot(name))
-            continue;
-        ++scan.visitedEntries;
-        if (scan.visitedEntries > limits.maxVisitedEntries) {
-            --scan.visitedEntries;
-            break;
-        }
-        if (scan.visitedEntries % 100 == 0 && pastDeadline())
-            break;
-        const auto level = static_cast<qint64>(stack.size());
-        if (level > limits.maxDepth)
-            continue;
-        if (level == 1 && (isRootJunkName(name) || std::strcmp(name, kSpotlightStore) == 0))
-            continue;
+    // The walk, depth first, in the order the folders list their entries; the folders ahead
+    // of it are listed meanwhile.
+    const int maxDepth = static_cast<int>(std::clamp<qint64>(limits.maxDepth, -1, kDeepestLevel));
+    reads::FolderReads folders(rootFd, {.device = device, .maxDepth = maxDepth, .deadline = deadline},
+                               maxDepth >= 1 ? reads::helpersFor(rootFd) : 0);
+    folders.await(folders.root());
+    if (folders.root().outcome != reads::FolderOutcome::listed)
+        return scan;
 
-        const int parentFd = ::dirfd(frame.listing);
-        DIR* child = nullptr;
-        bool folder = false;
-        if (isFolder(parentFd, entry)) {
-            folder = true;
+    EntryCount count{.maxVisited = limits.maxVisitedEntries, .pastDeadline = pastDeadline};
+    struct Cursor {
+        reads::FolderNode* folder;
+        std::size_t nextNotable = 0;
+        qint64 counted = 0; // entries of the folder counted so far
+    };
+    std::vector<Cursor> stack{{.folder = &folders.root()}};
+    while (!stack.empty()) {
+        Cursor& cursor = stack.back();
+        reads::FolderNode& folder = *cursor.folder;
+        if (cursor.nextNotable == folder.notable.size()) {
+            if (!count.advance(folder.entryCount - cursor.counted))
+                break;
+            stack.pop_back();
+            continue;
+        }
+        reads::NotableEntry& entry = folder.notable[cursor.nextNotable++];
+        if (!count.advance(entry.ordinal - cursor.counted))
+            break;
+        cursor.counted = entry.ordinal;
+
+        reads::FolderNode* child = entry.folder.get();
+        if (child) {
+            folders.await(*child);
             // A nested mount is another volume: neither its mount point nor its contents
             // belong to this one. A folder that cannot be opened is still judged by name.
-            if (enter(parentFd, entry, device, &child) == SubfolderOpen::otherFileSystem)
+            if (child->outcome == reads::FolderOutcome::otherFileSystem)
                 continue;
         }
-        if (isLeftoverName(name)) {
+        if (entry.leftover) {
             std::string itemPath;
-            itemPath.reserve(path.size() + 1 + std::strlen(name));
-            itemPath.append(path);
+            itemPath.reserve(folder.path.size() + 1 + entry.name.size());
+            itemPath.append(folder.path);
             if (!itemPath.empty())
                 itemPath.push_back('/');
-            itemPath.append(name);
-            const qint64 bytes = folder ? kUnknownItemBytes : itemBytes(parentFd, name);
-            scan.totalBytes += bytes;
-            scan.items.push_back({.relativePath = std::move(itemPath), .bytes = bytes});
+            itemPath.append(entry.name);
+            scan.totalBytes += entry.bytes;
+            scan.items.push_back({.relativePath = std::move(itemPath), .bytes = entry.bytes});
         }
-        if (child) {
-            if (!path.empty())
-                path.push_back('/');
-            path.append(name);
-            stack.push_back({.listing = child, .pathLength = path.size()});
-        }
+        if (child && child->outcome == reads::FolderOutcome::listed)
+            stack.push_back({.folder = child});
     }
-    closeAll(stack);
+    scan.visitedEntries = count.visited;
     return scan;
 }
 

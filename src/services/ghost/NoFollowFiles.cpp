@@ -1,5 +1,7 @@
 #include "services/ghost/NoFollowFiles.h"
 
+#include "platform/FolderListing.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -25,11 +27,7 @@ UniqueFd openFolder(const QString& path)
 
 bool deviceOf(int fd, dev_t* device)
 {
-    struct stat info {};
-    if (::fstat(fd, &info) != 0)
-        return false;
-    *device = info.st_dev;
-    return true;
+    return platform::fileSystemDeviceOf(fd, device);
 }
 
 SubfolderOpen openSubfolder(int parentFd, const char* name, dev_t device, UniqueFd* folder)

@@ -3,11 +3,56 @@
 #include "services/ghost/GhostCleanerService.h"
 #include "services/ghost/NoFollowFiles.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace {
+
+// The walk as one thread does it, entry by entry in listing order, without a deadline: what
+// the walk must find, in the same order, whichever folders its helpers list first.
+struct OneThreadWalk {
+    int maxDepth;
+    qint64 maxVisited;
+    qint64 visited = 0;
+    bool ended = false;
+    std::vector<std::string> items;
+
+    void walk(const std::string& folder, const std::string& relative, int level)
+    {
+        DIR* listing = ::opendir(folder.c_str());
+        ASSERT_NE(listing, nullptr) << folder;
+        while (const dirent* entry = ::readdir(listing)) {
+            const std::string name = entry->d_name;
+            if (ended || name == "." || name == "..")
+                continue;
+            if (++visited > maxVisited) {
+                --visited;
+                ended = true;
+                continue;
+            }
+            if (level > maxDepth)
+                continue;
+            if (level == 1 && (name == ".Trashes" || name == ".fseventsd" || name == ".TemporaryItems" ||
+                               name == ".Spotlight-V100"))
+                continue;
+            struct stat info {};
+            const bool isFolder = ::lstat((folder + "/" + name).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+            const std::string path = relative.empty() ? name : relative + "/" + name;
+            if (name == ".DS_Store" || name == ".apdisk" || (name.size() > 2 && name.compare(0, 2, "._") == 0))
+                items.push_back(path);
+            if (isFolder)
+                walk(folder + "/" + name, path, level + 1);
+        }
+        ::closedir(listing);
+    }
+};
 
 const GhostCleanerService& service()
 {
@@ -138,6 +183,42 @@ TEST(GhostScan, EntryLimitCountsFoldersAndEntriesBelowTheDepth)
     const ghost::UniqueFd root = ghost::openFolder(counted.root());
     EXPECT_EQ(ghost::walkLeftovers(root.get(), {.maxDepth = 1}).visitedEntries, 1 + 31);
     EXPECT_EQ(ghost::walkLeftovers(root.get(), {.maxDepth = 2}).visitedEntries, 1 + 31 + 5);
+}
+
+TEST(GhostScan, LimitsCutWhereAOneThreadWalkWouldWhileFoldersAreListedAhead)
+{
+    // Wide and deep enough that helpers list folders ahead of the walk.
+    GhostTree tree;
+    for (int top = 0; top < 12; ++top) {
+        const QString folder = QStringLiteral("t%1/").arg(top);
+        for (int f = 0; f < 40; ++f)
+            tree.file(folder + QStringLiteral("f%1").arg(f));
+        tree.file(folder + QStringLiteral(".DS_Store"));
+        tree.file(folder + QStringLiteral("._t%1").arg(top));
+        for (int sub = 0; sub < 4; ++sub) {
+            tree.file(folder + QStringLiteral("s%1/._a").arg(sub));
+            tree.file(folder + QStringLiteral("s%1/deeper/.apdisk").arg(sub));
+        }
+        tree.folder(folder + QStringLiteral("._folder/inner"));
+    }
+    tree.file(QStringLiteral(".Spotlight-V100/.DS_Store"));
+    tree.file(QStringLiteral(".Trashes/._x"));
+
+    const ghost::UniqueFd root = ghost::openFolder(tree.root());
+    ASSERT_TRUE(root.isValid());
+    for (int maxDepth : {1, 2, 3, 9}) {
+        for (qint64 limit : {qint64(0), qint64(1), qint64(13), qint64(100), qint64(257), qint64(640), qint64(100000)}) {
+            OneThreadWalk expected{.maxDepth = maxDepth, .maxVisited = limit};
+            expected.walk(tree.root().toStdString(), {}, 1);
+            const auto scan = ghost::walkLeftovers(root.get(), {.maxDepth = maxDepth, .maxVisitedEntries = limit});
+            std::vector<std::string> found;
+            for (const auto& item : scan.items)
+                if (item.relativePath != ".Trashes")
+                    found.push_back(item.relativePath);
+            EXPECT_EQ(found, expected.items) << "depth " << maxDepth << ", limit " << limit;
+            EXPECT_EQ(scan.visitedEntries, expected.visited) << "depth " << maxDepth << ", limit " << limit;
+        }
+    }
 }
 
 TEST(GhostScan, DeadlineIsCheckedBeforeRootFoldersAndOnEveryHundredthEntry)
