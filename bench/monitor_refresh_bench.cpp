@@ -1,47 +1,57 @@
 // Measures the disk monitor's scan, refreshPhysicalVolumes(), beside the bare minimum the
-// same answer needs (read the mount table once, one statfs per listed volume), with the
-// machine's own mounts plus 16 exFAT volumes on loop devices mounted in the volumes folder
-// (when run as root; otherwise the machine's mounts only). Prints the ratio ours/minimum
-// (goal: at most 2.0). As root it then measures, over 20 mounts, the time from a mount
-// command returning to the new volume being in the monitor's list (goal: 50 ms or less).
+// same answer needs: one reading of the mount table and one statfs per listed volume. As
+// root it mounts, in a folder of its own, 16 and then 64 volumes of each kind on loop devices
+// it makes (and removes): ext4 (a kernel file system) and exFAT served by exfat-fuse (FUSE);
+// the machine's own volumes are listed too, by both sides. For each it reports the cold
+// first scan (a fresh process: the monitor's start, whose work is this scan, against the
+// minimum in another fresh process) and the warm scan (rounds of many scans, each beside
+// the minimum), wall time and CPU over all threads, with the ratio of each round as
+// median [lowest-highest]. Goals: at most 1.5x in wall time and 3x in CPU.
+// Then, on FUSE, the time from a mount command returning to the new volume being listed.
+
+#include "BenchFigures.h"
 
 #include "monitor/DiskMonitorService.h"
 #include "platform/MountTable.h"
-#include "platform/MountedVolumeList.h"
 #include "platform/ProcessRunner.h"
 #include "platform/ToolTable.h"
 #include "platform/UserDefaults.h"
-#include "platform/VolumePaths.h"
 #include "platform/fake/InMemoryUserDefaults.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
+#include <QFileInfo>
 #include <QThread>
 
-#include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
 #include <memory>
+#include <optional>
+#include <thread>
 #include <vector>
 
 namespace {
 
-constexpr int kLoopVolumes = 16;
+constexpr int kColdRuns = 5;
+constexpr int kWarmRounds = 7;
+constexpr int kScansPerRound = 40;
 constexpr int kLatencyMounts = 20;
 const QString kMkfsExfat = QStringLiteral("/usr/sbin/mkfs.exfat");
+const QString kMkfsExt4 = QStringLiteral("/usr/sbin/mkfs.ext4");
 const QString kMountExfat = QStringLiteral("/usr/sbin/mount.exfat-fuse");
+
+enum class Kind { kernel, fuse };
 
 bool run(const QString& program, const QStringList& arguments, QString* output = nullptr)
 {
     const auto result = platform::ProcessRunner::shared()->run({.program = program,
                                                                 .arguments = arguments,
-                                                                .timeout = std::chrono::seconds(30),
+                                                                .timeout = std::chrono::seconds(60),
                                                                 .captureOutput = true,
                                                                 .mergeStandardError = true,
                                                                 .cLocale = true});
@@ -50,9 +60,11 @@ bool run(const QString& program, const QStringList& arguments, QString* output =
     return result.succeeded();
 }
 
-// The loop-mounted volumes of the run; everything is undone when it goes away.
+// The volumes of one configuration, on loop devices, mounted in a folder of this run;
+// everything is undone when it goes away.
 class LoopVolumes {
 public:
+    explicit LoopVolumes(QString folder) : m_folder(std::move(folder)) {}
     ~LoopVolumes()
     {
         const auto tools = platform::ToolTable::shared();
@@ -61,21 +73,24 @@ public:
                 run(tools->umount, {QStringLiteral("-l"), point});
         for (const QString& device : m_devices)
             run(tools->losetup, {QStringLiteral("-d"), device});
+        for (const QString& file : m_files)
+            QFile::remove(file);
         for (const QString& point : m_createdFolders)
             QDir().rmdir(point);
-        if (m_createdVolumesFolder)
-            QDir().rmdir(platform::volumesFolder());
     }
 
     // Makes an image with a file system and attaches it; returns the device path.
-    std::optional<QString> attach(const QString& label)
+    std::optional<QString> attach(Kind kind, const QString& label)
     {
-        const QString image = m_images.filePath(label + QStringLiteral(".img"));
+        const QString image = m_folder + QLatin1Char('/') + label + QStringLiteral(".img");
         QFile file(image);
         if (!file.open(QIODevice::WriteOnly) || !file.resize(8 * 1024 * 1024))
             return std::nullopt;
         file.close();
-        if (!run(kMkfsExfat, {QStringLiteral("-L"), label, image}))
+        m_files.append(image);
+        const bool made = kind == Kind::fuse ? run(kMkfsExfat, {QStringLiteral("-L"), label, image})
+                                             : run(kMkfsExt4, {QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-L"), label, image});
+        if (!made)
             return std::nullopt;
         QString device;
         if (!run(platform::ToolTable::shared()->losetup, {QStringLiteral("-f"), QStringLiteral("--show"), image}, &device))
@@ -86,20 +101,20 @@ public:
 
     QString folderFor(const QString& name)
     {
-        if (!QFileInfo::exists(platform::volumesFolder()))
-            m_createdVolumesFolder = QDir().mkpath(platform::volumesFolder());
-        const QString point = platform::volumesFolder() + QLatin1Char('/') + name;
+        const QString point = m_folder + QLatin1Char('/') + name;
         if (!QFileInfo::exists(point) && QDir().mkpath(point))
             m_createdFolders.append(point);
         return point;
     }
 
-    bool mount(const QString& device, const QString& point)
+    bool mount(Kind kind, const QString& device, const QString& point)
     {
-        if (!run(kMountExfat, {device, point}))
-            return false;
-        m_mounted.append(point);
-        return true;
+        const bool mounted = kind == Kind::fuse ? run(kMountExfat, {device, point})
+                                                : run(platform::ToolTable::shared()->mount,
+                                                      {QStringLiteral("-t"), QStringLiteral("ext4"), device, point});
+        if (mounted)
+            m_mounted.append(point);
+        return mounted;
     }
 
     // The monitor's leftover-file measurement may still be walking the volume: a busy
@@ -116,95 +131,214 @@ public:
         return false;
     }
 
+    const QStringList& mounted() const { return m_mounted; }
+
 private:
-    QTemporaryDir m_images;
+    QString m_folder;
+    QStringList m_files;
     QStringList m_devices;
     QStringList m_mounted;
     QStringList m_createdFolders;
-    bool m_createdVolumesFolder = false;
 };
-
-DiskMonitorService* gMonitor = nullptr;
-QStringList gListedPaths;
-
-void BM_RefreshPhysicalVolumes(benchmark::State& state)
-{
-    for (auto _ : state)
-        gMonitor->refreshPhysicalVolumes();
-    state.counters["volumes"] = static_cast<double>(gMonitor->physicalVolumes().size());
-}
 
 // The least work that gives the same list: the mount table once, then statfs of each volume.
-void BM_BareMinimum(benchmark::State& state)
+void bareMinimum(const QStringList& paths)
 {
     const auto table = platform::MountTable::shared();
-    for (auto _ : state) {
-        const auto entries = table->entries();
-        benchmark::DoNotOptimize(entries);
-        for (const QString& path : gListedPaths)
-            benchmark::DoNotOptimize(table->stats(path));
-    }
-    state.counters["volumes"] = static_cast<double>(gListedPaths.size());
+    const auto entries = table->entries();
+    if (entries.isEmpty())
+        std::fprintf(stderr, "empty mount table\n");
+    for (const QString& path : paths)
+        if (!table->stats(path))
+            std::fprintf(stderr, "statfs failed: %s\n", qPrintable(path));
 }
 
-BENCHMARK(BM_RefreshPhysicalVolumes)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_BareMinimum)->UseRealTime()->MinTime(2.0);
+QStringList listedPaths(const DiskMonitorService& monitor)
+{
+    QStringList paths;
+    for (const auto& volume : monitor.physicalVolumes())
+        if (volume.mountPoint)
+            paths.append(*volume.mountPoint);
+    return paths;
+}
 
-// Keeps each benchmark's time per iteration for the ratio.
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
+// Lets the scans' leftover measurements finish, so no walk is left on a volume that goes.
+void settle(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// In a fresh process: the cold first scan ("ours", the monitor's start) or the cold minimum
+// over the given paths. Prints "wall cpu volumes".
+int coldChild(const QString& which, const QStringList& paths)
+{
+    bench::Sample sample;
+    qsizetype volumes = paths.size();
+    if (which == QLatin1String("ours")) {
+        std::unique_ptr<DiskMonitorService> monitor;
+        sample = bench::measure(RUSAGE_SELF, [&] { monitor = std::make_unique<DiskMonitorService>(); });
+        volumes = monitor->physicalVolumes().size();
+        monitor.reset();
+    } else {
+        sample = bench::measure(RUSAGE_SELF, [&] { bareMinimum(paths); });
+    }
+    std::printf("COLD %.4f %.4f %lld\n", sample.wallMs, sample.cpuMs, static_cast<long long>(volumes));
+    return 0;
+}
+
+std::optional<bench::Sample> runColdChild(const QString& which, const QStringList& paths)
+{
+    QStringList arguments{QStringLiteral("--cold"), which};
+    arguments += paths;
+    QString output;
+    if (!run(QCoreApplication::applicationFilePath(), arguments, &output))
+        return std::nullopt;
+    for (const QString& line : output.split(QLatin1Char('\n'))) {
+        const QStringList fields = line.split(QLatin1Char(' '));
+        if (fields.size() == 4 && fields[0] == QLatin1String("COLD"))
+            return bench::Sample{fields[1].toDouble(), fields[2].toDouble()};
+    }
+    return std::nullopt;
+}
+
+void measureConfiguration(const char* kindName, Kind kind, int count, const QString& folder, bool latency)
+{
+    LoopVolumes loops(folder);
+    for (int i = 0; i < count; ++i) {
+        const QString label = QStringLiteral("BLB%1%2").arg(kind == Kind::fuse ? 'F' : 'K').arg(i, 2, 10, QLatin1Char('0'));
+        const auto device = loops.attach(kind, label);
+        if (!device || !loops.mount(kind, *device, loops.folderFor(label))) {
+            std::printf("%s x%d: could not set up loop volume %s\n", kindName, count, qPrintable(label));
+            return;
+        }
+    }
+    std::optional<QString> latencyDevice;
+    if (latency)
+        latencyDevice = loops.attach(Kind::fuse, QStringLiteral("BLLATENCY"));
+
+    QStringList paths;
     {
-        for (const auto& r : runs)
-            seconds[r.run_name.function_name] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
+        DiskMonitorService probe;
+        paths = listedPaths(probe);
+        settle(300);
     }
-    std::map<std::string, double> seconds;
-};
+    std::printf("%s, %d volumes of the run (%lld listed in all):\n", kindName, count, static_cast<long long>(paths.size()));
 
-bool isListed(const QString& path)
-{
-    for (const auto& volume : gMonitor->volumes())
-        if (volume.mountPoint == path)
-            return true;
-    return false;
+    // Cold: each side in fresh processes, in alternating order.
+    bench::Series coldOurs{"ours"};
+    bench::Series coldMinimum{"minimum"};
+    for (int i = 0; i < kColdRuns; ++i) {
+        std::optional<bench::Sample> ours;
+        std::optional<bench::Sample> minimum;
+        if (i % 2) {
+            minimum = runColdChild(QStringLiteral("minimum"), paths);
+            ours = runColdChild(QStringLiteral("ours"), paths);
+        } else {
+            ours = runColdChild(QStringLiteral("ours"), paths);
+            minimum = runColdChild(QStringLiteral("minimum"), paths);
+        }
+        if (!ours || !minimum) {
+            std::printf("  cold run failed\n");
+            return;
+        }
+        coldOurs.samples.push_back(*ours);
+        coldMinimum.samples.push_back(*minimum);
+    }
+    bench::printSeries("cold first scan", coldOurs);
+    bench::printSeries("cold first scan", coldMinimum);
+    bench::printRatio("cold first scan", coldOurs, coldMinimum, "<= 1.5 wall, <= 3 cpu");
+
+    // Warm: rounds of scans, each beside as many bare minimums, in alternating order.
+    {
+        DiskMonitorService monitor;
+        bench::Series warmOurs{"ours"};
+        bench::Series warmMinimum{"minimum"};
+        const auto perScan = [](bench::Sample s) { return bench::Sample{s.wallMs / kScansPerRound, s.cpuMs / kScansPerRound}; };
+        for (int round = 0; round <= kWarmRounds; ++round) {
+            const auto oursRound = [&] {
+                return bench::measure(RUSAGE_SELF, [&] {
+                    for (int i = 0; i < kScansPerRound; ++i)
+                        monitor.refreshPhysicalVolumes();
+                });
+            };
+            const auto minimumRound = [&] {
+                return bench::measure(RUSAGE_SELF, [&] {
+                    for (int i = 0; i < kScansPerRound; ++i)
+                        bareMinimum(paths);
+                });
+            };
+            bench::Sample ours;
+            bench::Sample minimum;
+            if (round % 2) {
+                minimum = minimumRound();
+                ours = oursRound();
+            } else {
+                ours = oursRound();
+                minimum = minimumRound();
+            }
+            if (round == 0)
+                continue; // warms the caches
+            warmOurs.samples.push_back(perScan(ours));
+            warmMinimum.samples.push_back(perScan(minimum));
+        }
+        if (monitor.physicalVolumes().size() != paths.size())
+            std::printf("  the scan listed %lld volumes, expected %lld\n",
+                        static_cast<long long>(monitor.physicalVolumes().size()), static_cast<long long>(paths.size()));
+        bench::printSeries("warm scan", warmOurs);
+        bench::printSeries("warm scan", warmMinimum);
+        bench::printRatio("warm scan", warmOurs, warmMinimum, "<= 1.5 wall, <= 3 cpu");
+
+        if (latencyDevice) {
+            const QString point = loops.folderFor(QStringLiteral("BLLATENCY"));
+            std::vector<double> latencies;
+            for (int i = 0; i < kLatencyMounts; ++i) {
+                if (!loops.mount(Kind::fuse, *latencyDevice, point))
+                    break;
+                // The moment the scan publishes the list with the new volume.
+                QElapsedTimer timer;
+                timer.start();
+                qint64 listedAfter = -1;
+                const auto isListed = [&] {
+                    return std::any_of(monitor.volumes().cbegin(), monitor.volumes().cend(),
+                                       [&](const DiskVolume& v) { return v.mountPoint == point; });
+                };
+                const auto connection = QObject::connect(&monitor, &DiskMonitorService::volumesChanged, [&] {
+                    if (listedAfter < 0 && isListed())
+                        listedAfter = timer.nsecsElapsed();
+                });
+                while (listedAfter < 0 && timer.elapsed() < 5000)
+                    QCoreApplication::processEvents(QEventLoop::AllEvents);
+                QObject::disconnect(connection);
+                loops.unmount(point);
+                if (listedAfter < 0)
+                    break;
+                latencies.push_back(static_cast<double>(listedAfter) / 1e6);
+                while (isListed() && timer.elapsed() < 10000)
+                    QCoreApplication::processEvents(QEventLoop::AllEvents);
+            }
+            if (latencies.size() == kLatencyMounts) {
+                const auto spread = bench::spreadOf(latencies);
+                std::printf("  mount-to-listed latency over %d mounts: median %.2f ms, worst %.2f ms (goal: <= 50 ms)\n",
+                            kLatencyMounts, spread.median, spread.high);
+            } else {
+                std::printf("  mount-to-listed latency: a mount was not listed within 5 s\n");
+            }
+        }
+        settle(500);
+    }
 }
 
-void measureEventLatency(LoopVolumes& loops, const QString& device)
+std::optional<QString> skipReason()
 {
-    const QString point = loops.folderFor(QStringLiteral("BLLATENCY-%1").arg(QCoreApplication::applicationPid()));
-    std::vector<double> latencies;
-    for (int i = 0; i < kLatencyMounts; ++i) {
-        if (!loops.mount(device, point)) {
-            std::printf("latency: mount failed\n");
-            return;
-        }
-        // The moment the scan publishes the list with the new volume, not when the event
-        // loop gets back here (the mount may also bring up the notch panel's card).
-        QElapsedTimer timer;
-        timer.start();
-        qint64 listedAfter = -1;
-        const auto connection = QObject::connect(gMonitor, &DiskMonitorService::volumesChanged, [&] {
-            if (listedAfter < 0 && isListed(point))
-                listedAfter = timer.nsecsElapsed();
-        });
-        while (listedAfter < 0 && timer.elapsed() < 5000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
-        QObject::disconnect(connection);
-        if (listedAfter < 0) {
-            std::printf("latency: volume not listed within 5 s\n");
-            loops.unmount(point);
-            return;
-        }
-        latencies.push_back(static_cast<double>(listedAfter) / 1e6);
-        loops.unmount(point);
-        while (isListed(point) && timer.elapsed() < 10000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
-    }
-    std::sort(latencies.begin(), latencies.end());
-    const double median = (latencies[kLatencyMounts / 2 - 1] + latencies[kLatencyMounts / 2]) / 2;
-    std::printf("mount-to-listed latency over %d mounts: median %.2f ms, worst %.2f ms (goal: <= 50 ms)\n",
-                kLatencyMounts, median, latencies.back());
+    if (::geteuid() != 0)
+        return QStringLiteral("not root (loop devices and mounts need it)");
+    for (const QString& needed : {QStringLiteral("/dev/loop-control"), QStringLiteral("/dev/fuse"), kMkfsExfat, kMkfsExt4, kMountExfat})
+        if (!QFileInfo::exists(needed))
+            return needed + QStringLiteral(" is missing");
+    return std::nullopt;
 }
 
 } // namespace
@@ -215,53 +349,28 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
     // The monitor reads a few settings; keep the user's own stored settings out of it.
     platform::UserDefaults::install(std::make_shared<platform::InMemoryUserDefaults>());
 
-    const bool asRoot = geteuid() == 0 && QFileInfo::exists(QStringLiteral("/dev/loop-control")) &&
-                        QFileInfo::exists(QStringLiteral("/dev/fuse")) && QFileInfo(kMkfsExfat).isExecutable() &&
-                        QFileInfo(kMountExfat).isExecutable();
-    auto loops = std::make_unique<LoopVolumes>();
-    std::optional<QString> latencyDevice;
-    if (asRoot) {
-        for (int i = 0; i < kLoopVolumes; ++i) {
-            const QString label = QStringLiteral("BLBENCH%1").arg(i, 2, 10, QLatin1Char('0'));
-            const auto device = loops->attach(label);
-            if (!device || !loops->mount(*device, loops->folderFor(label + QLatin1Char('-') +
-                                                                  QString::number(QCoreApplication::applicationPid())))) {
-                std::fprintf(stderr, "could not set up loop volume %s\n", qPrintable(label));
-                return 2;
-            }
-        }
-        latencyDevice = loops->attach(QStringLiteral("BLLATENCY"));
-        std::printf("scanning the machine's mounts plus %d exFAT volumes on loop devices\n", kLoopVolumes);
-    } else {
-        std::printf("not root (or no loop devices / FUSE): scanning the machine's own mounts only\n");
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() >= 3 && arguments[1] == QLatin1String("--cold"))
+        return coldChild(arguments[2], arguments.mid(3));
+
+    if (const auto reason = skipReason()) {
+        std::printf("skipped: %s\n", qPrintable(*reason));
+        return 0;
     }
-
-    DiskMonitorService monitor;
-    gMonitor = &monitor;
-    for (const auto& volume : monitor.physicalVolumes())
-        gListedPaths.append(*volume.mountPoint);
-    std::printf("volumes listed: %lld\n", static_cast<long long>(gListedPaths.size()));
-
-    RecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double ours = reporter.seconds["BM_RefreshPhysicalVolumes"];
-    const double minimum = reporter.seconds["BM_BareMinimum"];
-    if (ours > 0 && minimum > 0)
-        std::printf("refreshPhysicalVolumes / bare minimum = %.2f (goal: <= 2.0)\n", ours / minimum);
-
-    if (latencyDevice)
-        measureEventLatency(*loops, *latencyDevice);
-    // Let the last scan's background measurement finish before the volumes go.
-    QElapsedTimer settle;
-    settle.start();
-    while (settle.elapsed() < 500)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    gMonitor = nullptr;
-    loops.reset();
-    benchmark::Shutdown();
+    std::printf("cores: %u\n", std::thread::hardware_concurrency());
+    std::string pattern = QFile::encodeName(QDir::tempPath()).toStdString() + "/brindleaf-monitor-bench-XXXXXX";
+    if (!::mkdtemp(pattern.data())) {
+        std::perror("mkdtemp");
+        return 2;
+    }
+    const QString folder = QFile::decodeName(pattern.c_str());
+    for (const Kind kind : {Kind::kernel, Kind::fuse})
+        for (const int count : {16, 64})
+            measureConfiguration(kind == Kind::fuse ? "FUSE (exfat-fuse)" : "kernel (ext4)", kind, count, folder,
+                                 kind == Kind::fuse && count == 16);
+    QDir().rmdir(folder);
     return 0;
 }
