@@ -3,7 +3,7 @@
 // root it mounts, in a folder of its own, 16 and then 64 volumes of each kind on loop devices
 // it makes (and removes): ext4 (a kernel file system) and exFAT served by exfat-fuse (FUSE);
 // the machine's own volumes are listed too, by both sides. For each it reports the cold
-// first scan (a fresh process: the monitor's start, whose work is this scan, against the
+// first scan (the first scan of the monitor's start in a fresh process, against the
 // minimum in another fresh process) and the warm scan (rounds of many scans, each beside
 // the minimum), wall time and CPU over all threads, with the ratio of each round as
 // median [lowest-highest]. Goals: at most 1.5x in wall time and 3x in CPU.
@@ -23,12 +23,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QThread>
 
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -69,10 +71,11 @@ public:
     {
         const auto tools = platform::ToolTable::shared();
         for (const QString& point : QStringList(m_mounted))
-            if (!unmount(point))
-                run(tools->umount, {QStringLiteral("-l"), point});
+            if (!unmount(point) && !run(tools->umount, {QStringLiteral("-l"), point}))
+                std::fprintf(stderr, "could not unmount %s\n", qPrintable(point));
         for (const QString& device : m_devices)
-            run(tools->losetup, {QStringLiteral("-d"), device});
+            if (!run(tools->losetup, {QStringLiteral("-d"), device}))
+                std::fprintf(stderr, "could not detach %s\n", qPrintable(device));
         for (const QString& file : m_files)
             QFile::remove(file);
         for (const QString& point : m_createdFolders)
@@ -171,15 +174,43 @@ void settle(int ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
-// In a fresh process: the cold first scan ("ours", the monitor's start) or the cold minimum
-// over the given paths. Prints "wall cpu volumes".
+// The first scan's start and end, from the scan's own debug lines: the monitor's start does
+// more than its first scan (the event sources, the sleep guard, the hot key).
+struct FirstScanClock {
+    std::optional<bench::Sample> start;
+    std::optional<bench::Sample> end;
+};
+FirstScanClock gFirstScan;
+
+bench::Sample now()
+{
+    return {std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count(),
+            bench::cpuMsOf(RUSAGE_SELF)};
+}
+
+void timeFirstScan(QtMsgType, const QMessageLogContext& context, const QString& message)
+{
+    if (!context.category || std::strcmp(context.category, "brindleaf.monitor.scan") != 0)
+        return;
+    if (!gFirstScan.start && message.contains(QLatin1String("scan starts")))
+        gFirstScan.start = now();
+    else if (gFirstScan.start && !gFirstScan.end && message.contains(QLatin1String("scan ends")))
+        gFirstScan.end = now();
+}
+
+// In a fresh process: the cold first scan ("ours", the first scan of the monitor's start) or
+// the cold minimum over the given paths. Prints "wall cpu volumes".
 int coldChild(const QString& which, const QStringList& paths)
 {
     bench::Sample sample;
     qsizetype volumes = paths.size();
     if (which == QLatin1String("ours")) {
-        std::unique_ptr<DiskMonitorService> monitor;
-        sample = bench::measure(RUSAGE_SELF, [&] { monitor = std::make_unique<DiskMonitorService>(); });
+        QLoggingCategory::setFilterRules(QStringLiteral("brindleaf.monitor.scan.debug=true"));
+        qInstallMessageHandler(timeFirstScan);
+        auto monitor = std::make_unique<DiskMonitorService>();
+        if (!gFirstScan.start || !gFirstScan.end)
+            return 1;
+        sample = {gFirstScan.end->wallMs - gFirstScan.start->wallMs, gFirstScan.end->cpuMs - gFirstScan.start->cpuMs};
         volumes = monitor->physicalVolumes().size();
         monitor.reset();
     } else {
@@ -367,10 +398,15 @@ int main(int argc, char** argv)
         return 2;
     }
     const QString folder = QFile::decodeName(pattern.c_str());
-    for (const Kind kind : {Kind::kernel, Kind::fuse})
+    // "--only kernel" or "--only fuse" measures one kind.
+    const QString only = arguments.size() >= 3 && arguments[1] == QLatin1String("--only") ? arguments[2] : QString();
+    for (const Kind kind : {Kind::kernel, Kind::fuse}) {
+        if (!only.isEmpty() && only != QLatin1String(kind == Kind::fuse ? "fuse" : "kernel"))
+            continue;
         for (const int count : {16, 64})
             measureConfiguration(kind == Kind::fuse ? "FUSE (exfat-fuse)" : "kernel (ext4)", kind, count, folder,
                                  kind == Kind::fuse && count == 16);
+    }
     QDir().rmdir(folder);
     return 0;
 }

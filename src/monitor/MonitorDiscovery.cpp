@@ -6,9 +6,14 @@
 #include "platform/VolumePaths.h"
 #include "services/ntfs/NTFSDriverService.h"
 
+#include <QHash>
+#include <QLoggingCategory>
 #include <QSet>
 
 namespace {
+
+// Debug lines only: every scan writes two.
+Q_LOGGING_CATEGORY(lcScan, "brindleaf.monitor.scan", QtInfoMsg)
 
 // One volume the scan looks at: a mount of the system's list, or a child of the temporary
 // engine root, which counts only when it can really be written.
@@ -79,20 +84,23 @@ ProbeAnswer unansweredProbe(const ScanCandidate& candidate)
 
 void DiskMonitorService::refreshPhysicalVolumes()
 {
+    qCDebug(lcScan) << "scan starts";
     const auto list = platform::MountedVolumeList::shared();
-    const auto mounts = list->mountedVolumes();
-    if (!mounts) {
+    // One reading of the mount table gives both the volumes and the temporary root's children.
+    const auto listing = list->volumeListing(platform::temporaryMountRoot());
+    if (!listing) {
+        qCDebug(lcScan) << "scan ends: the mount table cannot be read";
         rebuildVolumesList();
         return;
     }
 
     QList<ScanCandidate> candidates;
     QSet<QString> paths;
-    for (const auto& mount : *mounts) {
+    for (const auto& mount : listing->volumes) {
         candidates.append({.mount = mount});
         paths.insert(mount.path);
     }
-    if (const auto children = list->childFolders(platform::temporaryMountRoot())) {
+    if (const auto& children = listing->children) {
         for (const auto& child : *children) {
             if (paths.contains(child.path))
                 continue;
@@ -111,9 +119,16 @@ void DiskMonitorService::refreshPhysicalVolumes()
     });
 
     const QList<DiskVolume> previous = m_physicalVolumes;
+    QHash<QString, const DiskVolume*> previousByPath; // the first record at each mount point
+    previousByPath.reserve(previous.size());
+    for (const auto& volume : previous)
+        if (volume.mountPoint && !previousByPath.contains(*volume.mountPoint))
+            previousByPath.insert(*volume.mountPoint, &volume);
     QList<DiskVolume> scanned;
+    int unanswered = 0;
     for (qsizetype i = 0; i < candidates.size(); ++i) {
         const auto& candidate = candidates[i];
+        unanswered += answers[static_cast<size_t>(i)] ? 0 : 1;
         const ProbeAnswer answer = answers[static_cast<size_t>(i)].value_or(unansweredProbe(candidate));
         if (answer.excluded || !answer.values)
             continue;
@@ -158,8 +173,6 @@ void DiskMonitorService::refreshPhysicalVolumes()
         if (fileSystem == FileSystemFormat::ntfs && isRealDevice && !bsdName.isEmpty())
             m_customNTFSBSDByMountPath.insert(path, bsdName);
 
-        const auto carried = std::find_if(previous.cbegin(), previous.cend(),
-                                          [&path](const DiskVolume& v) { return v.mountPoint == path; });
         scanned.append(volume_scan::buildRecord({.path = path,
                                                  .name = name,
                                                  .mountSource = candidate.mount.source,
@@ -168,7 +181,7 @@ void DiskMonitorService::refreshPhysicalVolumes()
                                                  .fileSystem = fileSystem,
                                                  .values = values,
                                                  .writable = answer.writable,
-                                                 .previous = carried == previous.cend() ? nullptr : &*carried}));
+                                                 .previous = previousByPath.value(path, nullptr)}));
     }
 
     // Entries of paths that are no longer mounted are retired, so a drive pulled without an
@@ -184,6 +197,8 @@ void DiskMonitorService::refreshPhysicalVolumes()
     m_physicalVolumes = std::move(scanned);
     rebuildVolumesList();
     startBackgroundMeasurement();
+    qCDebug(lcScan) << "scan ends:" << m_physicalVolumes.size() << "volumes listed," << unanswered
+                    << "of them without an answer in time";
 }
 
 FileSystemFormat DiskMonitorService::parseFileSystemFormat(const QString& description)

@@ -2,7 +2,17 @@
 
 #include <QThreadPool>
 
+#include <algorithm>
+
 namespace {
+
+// How long the workers may all be busy without finishing a volume before another joins:
+// far longer than any volume that answers takes, far shorter than the scan's time-out.
+constexpr auto kStallBeforeAnotherWorker = std::chrono::milliseconds(5);
+// Volumes per worker at the start: each answers in microseconds unless it hangs, so a few
+// workers keep up; more would only cost their wake-ups.
+constexpr std::size_t kVolumesPerWorker = 16;
+constexpr std::size_t kMostWorkersAtStart = 8;
 
 // Never destroyed: a worker stuck in statfs on a dead share must not hold up the end of the
 // process, which a pool's destructor would wait for.
@@ -32,7 +42,61 @@ bool VolumeProbe::claim(const QString& key)
     return true;
 }
 
-void VolumeProbe::startOnWorker(std::function<void()> work)
+void VolumeProbe::release(InFlight& inFlight, const QString& key)
 {
-    probePool().start(std::move(work));
+    std::lock_guard lock(inFlight.mutex);
+    inFlight.keys.remove(key);
+}
+
+void VolumeProbe::work(const std::shared_ptr<Batch>& batch)
+{
+    for (;;) {
+        const std::size_t taken = batch->next.fetch_add(1);
+        if (taken >= batch->jobs.size())
+            return;
+        const qsizetype index = batch->jobs[taken];
+        batch->runJob(*batch, index);
+        release(*batch->inFlight, batch->keys.at(index));
+        bool all = false;
+        {
+            std::lock_guard lock(batch->mutex);
+            all = ++batch->finished == batch->jobs.size();
+        }
+        if (all)
+            batch->progress.notify_all();
+    }
+}
+
+void VolumeProbe::startWorker(std::shared_ptr<Batch> batch)
+{
+    probePool().start([batch = std::move(batch)] { work(batch); });
+}
+
+void VolumeProbe::await(const std::shared_ptr<Batch>& batch, std::chrono::steady_clock::time_point deadline)
+{
+    const std::size_t total = batch->jobs.size();
+    std::size_t workers = std::min(kMostWorkersAtStart, (total + kVolumesPerWorker - 1) / kVolumesPerWorker);
+    for (std::size_t i = 0; i < workers; ++i)
+        startWorker(batch);
+
+    std::unique_lock lock(batch->mutex);
+    while (batch->finished < total) {
+        const std::size_t before = batch->finished;
+        const auto sliceEnd = std::min(deadline, std::chrono::steady_clock::now() + kStallBeforeAnotherWorker);
+        batch->progress.wait_until(lock, sliceEnd, [&] { return batch->finished == total; });
+        if (batch->finished == total || std::chrono::steady_clock::now() >= deadline)
+            break;
+        // Every worker is held up (a hung share, most likely) while volumes wait: one more.
+        if (batch->finished == before && batch->next.load() < total && workers < total) {
+            ++workers;
+            lock.unlock();
+            startWorker(batch);
+            lock.lock();
+        }
+    }
+    batch->closed = true;
+    lock.unlock();
+    // The volumes no worker has taken yet are given up, and their keys freed.
+    for (std::size_t taken = batch->next.exchange(total); taken < total; ++taken)
+        release(*batch->inFlight, batch->keys.at(batch->jobs[taken]));
 }

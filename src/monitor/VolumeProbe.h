@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -15,8 +16,11 @@
 // Runs the scan's blocking per-volume calls (statfs, the writability test, the device's
 // label) on worker threads and waits for them at most a fixed time, so the scan stays
 // synchronous and keeps its order while a hung network share cannot freeze the window.
-// A job that misses the deadline keeps running on its own; no second job is started for
-// the same key until it has ended, so a hung share holds at most one worker.
+// A few workers share the volumes of one scan, each taking the next volume when it is done;
+// when none of them finishes a volume for a moment, another worker joins, so volumes that
+// hang hold only their own workers. A job that misses the deadline keeps running on its
+// own; no second job is started for the same key until it has ended, so a hung share holds
+// at most one worker.
 class VolumeProbe {
 public:
     explicit VolumeProbe(std::chrono::milliseconds timeout);
@@ -36,8 +40,26 @@ private:
         QSet<QString> keys;
     };
 
+    // One call of run(), shared with its workers, which may outlive it.
+    struct Batch {
+        std::mutex mutex;
+        std::condition_variable progress;
+        std::vector<qsizetype> jobs; // the indices whose keys this call claimed
+        QStringList keys;            // read with at() only: workers share it
+        std::atomic<std::size_t> next{0}; // the next job a worker takes
+        std::size_t finished = 0;
+        bool closed = false;              // the caller has taken the results
+        std::function<void(Batch&, qsizetype)> runJob; // runs job i, stores its result unless closed
+        std::shared_ptr<InFlight> inFlight;
+    };
+
     bool claim(const QString& key);
-    void startOnWorker(std::function<void()> work);
+    static void release(InFlight& inFlight, const QString& key);
+    static void work(const std::shared_ptr<Batch>& batch);
+    void startWorker(std::shared_ptr<Batch> batch);
+    // Waits until every job has finished or the deadline has passed; afterwards no worker
+    // starts another job of the batch and late results are dropped.
+    void await(const std::shared_ptr<Batch>& batch, std::chrono::steady_clock::time_point deadline);
 
     std::chrono::milliseconds m_timeout;
     std::shared_ptr<InFlight> m_inFlight = std::make_shared<InFlight>();
@@ -46,39 +68,22 @@ private:
 template <typename Result>
 std::vector<std::optional<Result>> VolumeProbe::run(const QStringList& keys, std::function<Result(qsizetype)> job)
 {
-    struct Batch {
-        std::mutex mutex;
-        std::condition_variable done;
-        std::vector<std::optional<Result>> results;
-        qsizetype pending = 0;
-    };
-    auto batch = std::make_shared<Batch>();
-    batch->results.resize(static_cast<size_t>(keys.size()));
     const auto deadline = std::chrono::steady_clock::now() + m_timeout;
+    auto results = std::make_shared<std::vector<std::optional<Result>>>(static_cast<std::size_t>(keys.size()));
+    auto batch = std::make_shared<Batch>();
+    batch->keys = keys;
+    batch->inFlight = m_inFlight;
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        if (claim(keys[i]))
+            batch->jobs.push_back(i);
+    batch->runJob = [results, job = std::move(job)](Batch& owner, qsizetype i) {
+        Result result = job(i);
+        std::lock_guard lock(owner.mutex);
+        if (!owner.closed)
+            (*results)[static_cast<std::size_t>(i)] = std::move(result);
+    };
 
-    for (qsizetype i = 0; i < keys.size(); ++i) {
-        if (!claim(keys[i]))
-            continue;
-        {
-            std::lock_guard lock(batch->mutex);
-            ++batch->pending;
-        }
-        startOnWorker([batch, job, i, key = keys[i], inFlight = m_inFlight] {
-            Result result = job(i);
-            {
-                std::lock_guard lock(inFlight->mutex);
-                inFlight->keys.remove(key);
-            }
-            {
-                std::lock_guard lock(batch->mutex);
-                batch->results[static_cast<size_t>(i)] = std::move(result);
-                --batch->pending;
-            }
-            batch->done.notify_all();
-        });
-    }
-
-    std::unique_lock lock(batch->mutex);
-    batch->done.wait_until(lock, deadline, [&] { return batch->pending == 0; });
-    return batch->results;
+    await(batch, deadline);
+    std::lock_guard lock(batch->mutex);
+    return *results;
 }

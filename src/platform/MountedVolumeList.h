@@ -32,6 +32,12 @@ struct VolumeResourceValues {
     std::optional<QString> formatDescription; // "Windows NT File System (NTFS)", "ExFAT", ...
 };
 
+// What one scan lists: the visible volumes, and the folders inside one folder.
+struct VolumeListing {
+    QList<VolumeMount> volumes;                 // as mountedVolumes()
+    std::optional<QList<VolumeMount>> children; // as childFolders()
+};
+
 // The mounted volumes of the machine with the values the volume list shows.
 class MountedVolumeList {
 public:
@@ -46,6 +52,14 @@ public:
     // The folders directly inside folder (hidden ones skipped), each with the mount that
     // holds it. Nothing when the folder cannot be listed.
     virtual std::optional<QList<VolumeMount>> childFolders(const QString& folder) const = 0;
+    // Both of the above from one reading of the mount table; nothing when it cannot be read.
+    virtual std::optional<VolumeListing> volumeListing(const QString& childrenOf) const
+    {
+        auto volumes = mountedVolumes();
+        if (!volumes)
+            return std::nullopt;
+        return VolumeListing{.volumes = std::move(*volumes), .children = childFolders(childrenOf)};
+    }
 
     // The nine values of a mount: statfs, sysfs, the device's own label and type. May block
     // (a hung network share, a dying drive): call from a worker and bound the wait.

@@ -12,6 +12,9 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <climits>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -19,19 +22,25 @@ namespace platform {
 
 namespace {
 
-QString readSysfsLine(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readLine()).trimmed();
-}
-
-// The device's folder under /sys/devices, found through its device number.
+// The device's folder under /sys/devices, found through its device number. The kernel's
+// link there is relative ("../../devices/..."): one readlink instead of resolving every part.
 std::optional<QString> sysfsDevicePath(dev_t device)
 {
-    const QString link = QStringLiteral("/sys/dev/block/%1:%2").arg(major(device)).arg(minor(device));
-    const QString resolved = QFileInfo(link).canonicalFilePath();
+    const QByteArray link = "/sys/dev/block/" + QByteArray::number(major(device)) + ':' + QByteArray::number(minor(device));
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink(link.constData(), target, sizeof target - 1);
+    if (length > 0) {
+        QByteArray resolved("/sys/dev/block/");
+        QByteArray rest(target, length);
+        while (rest.startsWith("../")) {
+            rest.remove(0, 3);
+            resolved.chop(1);
+            resolved.truncate(resolved.lastIndexOf('/') + 1);
+        }
+        if (!rest.contains("/../") && !rest.startsWith('/') && resolved.startsWith("/sys/"))
+            return QString::fromLocal8Bit(resolved + rest);
+    }
+    const QString resolved = QFileInfo(QString::fromLocal8Bit(link)).canonicalFilePath();
     if (resolved.isEmpty())
         return std::nullopt;
     return resolved;
@@ -201,27 +210,74 @@ QByteArray readAttribute(const char* path)
     return count > 0 ? QByteArray(buffer, count).trimmed() : QByteArray();
 }
 
-// What tells that a device still holds what was read from it: its disk sequence number
-// (new for every medium attached, every loop image set up) and the sectors written to it
-// (a relabel or a format writes). Reading both costs two small sysfs reads instead of a
-// sysfs walk and a superblock probe.
-QByteArray deviceStamp(dev_t device)
-{
-    const QByteArray base = QByteArray("/sys/dev/block/") + QByteArray::number(major(device)) + ':' +
-                            QByteArray::number(minor(device));
-    QByteArray sequence = readAttribute((base + "/diskseq").constData());
-    if (sequence.isEmpty())
-        sequence = readAttribute((base + "/../diskseq").constData()); // a partition: its disk's
-    const QList<QByteArray> counters = readAttribute((base + "/stat").constData()).simplified().split(' ');
-    if (sequence.isEmpty() || counters.size() < 7)
-        return {};
-    return sequence + '/' + counters[6];
-}
+// The two sysfs attributes of a device that make its stamp. They are kept open for the
+// first devices (reading an open attribute again from its start gives its current value
+// without looking up its path); past that many, descriptors are not worth holding.
+class StampAttributes {
+public:
+    explicit StampAttributes(dev_t device)
+        : m_base(QByteArray("/sys/dev/block/") + QByteArray::number(major(device)) + ':' + QByteArray::number(minor(device)))
+    {
+        if (openCount().fetch_add(1) >= kMostKeptOpen) {
+            openCount().fetch_sub(1);
+            return;
+        }
+        m_sequence = ::open((m_base + "/diskseq").constData(), O_RDONLY | O_CLOEXEC);
+        if (m_sequence < 0)
+            m_sequence = ::open((m_base + "/../diskseq").constData(), O_RDONLY | O_CLOEXEC); // a partition: its disk's
+        m_counters = ::open((m_base + "/stat").constData(), O_RDONLY | O_CLOEXEC);
+    }
+    ~StampAttributes()
+    {
+        if (m_sequence >= 0)
+            ::close(m_sequence);
+        if (m_counters >= 0)
+            ::close(m_counters);
+        if (m_sequence >= 0 || m_counters >= 0)
+            openCount().fetch_sub(1);
+    }
+    StampAttributes(const StampAttributes&) = delete;
+    StampAttributes& operator=(const StampAttributes&) = delete;
+
+    // What tells that a device still holds what was read from it: its disk sequence number
+    // (new for every medium attached, every loop image set up) and the sectors written to
+    // it (a relabel or a format writes). Empty when it cannot be read (the device is gone).
+    QByteArray stamp() const
+    {
+        QByteArray sequence = m_sequence >= 0 ? readAgain(m_sequence) : readAttribute((m_base + "/diskseq").constData());
+        if (sequence.isEmpty() && m_sequence < 0)
+            sequence = readAttribute((m_base + "/../diskseq").constData());
+        const QByteArray counters = m_counters >= 0 ? readAgain(m_counters) : readAttribute((m_base + "/stat").constData());
+        const QList<QByteArray> fields = counters.simplified().split(' ');
+        if (sequence.isEmpty() || fields.size() < 7)
+            return {};
+        return sequence + '/' + fields[6];
+    }
+
+private:
+    static constexpr int kMostKeptOpen = 128; // devices, two descriptors each
+    static std::atomic<int>& openCount()
+    {
+        static std::atomic<int> count{0};
+        return count;
+    }
+    static QByteArray readAgain(int fd)
+    {
+        char buffer[256];
+        const ssize_t count = ::pread(fd, buffer, sizeof buffer, 0);
+        return count > 0 ? QByteArray(buffer, count).trimmed() : QByteArray();
+    }
+
+    QByteArray m_base;
+    int m_sequence = -1;
+    int m_counters = -1;
+};
 
 struct CachedDevice {
     QByteArray stamp;
     QString mountType;
     BlockDeviceInfo info;
+    std::shared_ptr<StampAttributes> attributes;
 };
 
 std::mutex& cacheMutex()
@@ -245,7 +301,7 @@ std::optional<BlockDeviceInfo> readBlockDevice(const QString& devicePath, dev_t 
     BlockDeviceInfo info;
     info.kernelName = QFileInfo(*sysPath).fileName();
     const QString disk = wholeDiskPath(*sysPath);
-    info.isRemovable = readSysfsLine(disk + QStringLiteral("/removable")) == QLatin1String("1");
+    info.isRemovable = readAttribute(QFile::encodeName(disk + QStringLiteral("/removable")).constData()) == "1";
     info.isEjectable = info.isRemovable || isEjectable(disk);
 
     const SuperblockValues superblock = probeSuperblock(devicePath, likelySuperblockTypes(mountType));
@@ -270,21 +326,30 @@ std::optional<BlockDeviceInfo> blockDeviceInfo(const QString& devicePath, const 
     if (::stat(devicePath.toLocal8Bit().constData(), &node) != 0 || !S_ISBLK(node.st_mode))
         return std::nullopt;
 
-    const QByteArray stamp = deviceStamp(node.st_rdev);
     const auto key = static_cast<quint64>(node.st_rdev);
-    if (!stamp.isEmpty()) {
+    std::optional<CachedDevice> cached;
+    {
         std::lock_guard lock(cacheMutex());
-        if (auto it = deviceCache().constFind(key);
-            it != deviceCache().constEnd() && it->stamp == stamp && it->mountType == mountType)
-            return it->info;
+        if (auto it = deviceCache().constFind(key); it != deviceCache().constEnd())
+            cached = *it;
+    }
+    if (cached && cached->mountType == mountType) {
+        const QByteArray stamp = cached->attributes->stamp();
+        if (!stamp.isEmpty() && stamp == cached->stamp)
+            return cached->info;
     }
 
+    // The stamp is taken before the device is read, so a write meanwhile makes the next
+    // check read it again.
+    auto attributes = std::make_shared<StampAttributes>(node.st_rdev);
+    const QByteArray stamp = attributes->stamp();
     auto info = readBlockDevice(devicePath, node.st_rdev, mountType);
     if (info && !stamp.isEmpty()) {
         std::lock_guard lock(cacheMutex());
         if (deviceCache().size() > 256)
             deviceCache().clear();
-        deviceCache().insert(key, CachedDevice{.stamp = stamp, .mountType = mountType, .info = *info});
+        deviceCache().insert(key, CachedDevice{.stamp = stamp, .mountType = mountType, .info = *info,
+                                               .attributes = std::move(attributes)});
     }
     return info;
 }

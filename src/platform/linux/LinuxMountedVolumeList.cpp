@@ -51,11 +51,26 @@ public:
 
     std::optional<QList<VolumeMount>> childFolders(const QString& folder) const override
     {
+        if (!QDir(folder).exists())
+            return std::nullopt; // without reading the table
+        return childFoldersIn(folder, readMountTable().value_or(QList<MountTableLine>{}));
+    }
+
+    std::optional<VolumeListing> volumeListing(const QString& childrenOf) const override
+    {
+        const auto table = readMountTable();
+        if (!table)
+            return std::nullopt;
+        return VolumeListing{.volumes = visibleVolumes(*table), .children = childFoldersIn(childrenOf, *table)};
+    }
+
+    // The folders inside folder, each with the mount of the table that holds it.
+    static std::optional<QList<VolumeMount>> childFoldersIn(const QString& folder, const QList<MountTableLine>& table)
+    {
         const QDir dir(folder);
         if (!dir.exists())
             return std::nullopt;
         const QStringList names = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-        const auto table = readMountTable().value_or(QList<MountTableLine>{});
         QList<VolumeMount> children;
         for (const QString& name : names) {
             const QString path = QDir::cleanPath(dir.filePath(name));

@@ -250,6 +250,39 @@ TEST_F(VolumeScanTest, AHungVolumeDoesNotHoldTheScanAndKeepsItsPlace)
     EXPECT_EQ(m.physicalVolumes()[1].mountState, VolumeMountState::mountedReadWrite);
 }
 
+TEST_F(VolumeScanTest, ManyHungSharesHoldOnlyTheirOwnWorkers)
+{
+    // More hung shares than a scan starts workers with, listed before every drive.
+    QList<TestVolume> volumes;
+    for (int i = 0; i < 6; ++i) {
+        const QString path = QStringLiteral("/mnt/dead-%1").arg(i);
+        volumes.append({.path = path, .source = "//nas/dead" + QString::number(i), .type = "cifs", .values = shareValues("SMB")});
+    }
+    for (int i = 0; i < 40; ++i) {
+        const QString label = QStringLiteral("D%1").arg(i);
+        volumes.append({.path = "/media/alice/" + label, .source = QStringLiteral("/dev/sd%1").arg(QChar('b' + i % 20)) + QString::number(i),
+                        .type = "exfat", .values = usbValues(label, "ExFAT")});
+    }
+    setVolumes(volumes);
+    for (int i = 0; i < 6; ++i)
+        volumeList->hang(QStringLiteral("/mnt/dead-%1").arg(i));
+
+    QElapsedTimer timer;
+    timer.start();
+    auto& m = startMonitor(std::chrono::milliseconds(300));
+    EXPECT_LT(timer.elapsed(), 2000);
+
+    ASSERT_EQ(m.physicalVolumes().size(), 46);
+    for (int i = 0; i < 40; ++i) {
+        const DiskVolume& drive = m.physicalVolumes()[6 + i];
+        EXPECT_EQ(drive.name, QStringLiteral("D%1").arg(i)) << "every drive answered in time";
+        EXPECT_EQ(drive.fileSystem, FileSystemFormat::exfat) << i;
+    }
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(m.physicalVolumes()[i].totalBytes, 1000000000) << "listed from the mount table";
+    volumeList->releaseHungVolumes();
+}
+
 TEST_F(VolumeScanTest, FingerprintPrefersTheVolumeUUID)
 {
     setVolumes({{.path = "/media/alice/T7", .source = "/dev/sdb1", .type = "fuseblk",
