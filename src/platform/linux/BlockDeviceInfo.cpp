@@ -248,10 +248,10 @@ public:
         if (sequence.isEmpty() && m_sequence < 0)
             sequence = readAttribute((m_base + "/../diskseq").constData());
         const QByteArray counters = m_counters >= 0 ? readAgain(m_counters) : readAttribute((m_base + "/stat").constData());
-        const QList<QByteArray> fields = counters.simplified().split(' ');
-        if (sequence.isEmpty() || fields.size() < 7)
+        const QByteArrayView written = field(counters, 6);
+        if (sequence.isEmpty() || written.isEmpty())
             return {};
-        return sequence + '/' + fields[6];
+        return sequence + '/' + written.toByteArray();
     }
 
 private:
@@ -260,6 +260,23 @@ private:
     {
         static std::atomic<int> count{0};
         return count;
+    }
+    // The blank-separated field at index (from 0), without splitting the whole line.
+    static QByteArrayView field(const QByteArray& line, int index)
+    {
+        qsizetype at = 0;
+        for (int i = 0;; ++i) {
+            while (at < line.size() && line[at] == ' ')
+                ++at;
+            qsizetype end = at;
+            while (end < line.size() && line[end] != ' ')
+                ++end;
+            if (end == at)
+                return {};
+            if (i == index)
+                return QByteArrayView(line).sliced(at, end - at);
+            at = end;
+        }
     }
     static QByteArray readAgain(int fd)
     {
