@@ -7,7 +7,6 @@
 #include "platform/ProcessRunner.h"
 #include "platform/ToolTable.h"
 #include "platform/VolumePaths.h"
-#include "services/blocker/PathOnMount.h"
 #include "services/blocker/ProcessBlockerService.h"
 #include "services/diskutility/DiskUtilityService.h"
 
@@ -118,7 +117,7 @@ void waitUntilReleased(qint32 pid, const QString& mountPath, std::chrono::millis
         const auto held = inspector->heldPaths(pid);
         if (!held)
             return; // ended
-        if (std::none_of(held->begin(), held->end(), [&](const QString& p) { return isPathOnMount(p, mountPath); }))
+        if (std::none_of(held->begin(), held->end(), [&](const QString& p) { return platform::isPathAtOrBelow(p, mountPath); }))
             return;
         QThread::msleep(static_cast<unsigned long>(step.count()));
     }

@@ -1,26 +1,17 @@
 #include "platform/MountTable.h"
 
+#include "platform/VolumePaths.h"
+
 #include <QDir>
 
 namespace platform {
-
-namespace {
-
-bool holds(const QString& mountPoint, const QString& path)
-{
-    if (mountPoint == QLatin1String("/"))
-        return path.startsWith(QLatin1Char('/'));
-    return path == mountPoint || path.startsWith(mountPoint + QLatin1Char('/'));
-}
-
-} // namespace
 
 std::optional<MountEntry> MountTable::entryContaining(const QString& path) const
 {
     const QString clean = QDir::cleanPath(path);
     std::optional<MountEntry> best;
     for (const auto& entry : entries()) {
-        if (!holds(entry.mountPoint, clean))
+        if (!isPathAtOrBelow(clean, entry.mountPoint))
             continue;
         if (!best || entry.mountPoint.size() >= best->mountPoint.size())
             best = entry;

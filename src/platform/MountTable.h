@@ -19,6 +19,9 @@ struct MountEntry {
     QString options;         // per-mount and per-superblock options, comma separated
     bool readOnly = false;
     quint64 deviceNumber = 0; // st_dev of files on this mount
+    QString root;            // the folder of the file system that is mounted ("/" for a whole one)
+    bool isPseudo = false;   // proc, sysfs, cgroup, tmpfs...: no storage of its own
+    bool isNetwork = false;  // by libmount's list of network file systems
 };
 
 // Capacities of the file system that holds a path.

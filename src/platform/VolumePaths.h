@@ -13,5 +13,9 @@ QString temporaryMountRootPrefix(); // the same with a trailing "/"
 bool isInVolumesFolder(const QString& path);
 // The kernel device node of a kernel name: "/dev/" + name.
 QString deviceNodePath(const QString& kernelName);
+// The path is the folder itself or lies inside it (the one "at or below a mount" test),
+// compared as written: clean both first where they may hold "." or "//". Trailing slashes of
+// the folder do not count; an empty folder holds nothing; "/" holds every absolute path.
+bool isPathAtOrBelow(const QString& path, const QString& folder);
 
 } // namespace platform

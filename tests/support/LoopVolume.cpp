@@ -1,6 +1,7 @@
 #include "support/LoopVolume.h"
 
 #include "platform/ProcessRunner.h"
+#include "support/TestVolumeConfinement.h"
 
 #include <QDir>
 #include <QFile>
@@ -77,6 +78,7 @@ std::unique_ptr<LoopVolume> LoopVolume::create(Kind kind, const QString& label, 
         if (!image.open())
             return fail(QStringLiteral("cannot create an image file"));
         volume->m_imagePath = image.fileName();
+        test_volumes::rememberImage(volume->m_imagePath);
         if (!image.resize(qint64(sizeMiB) * 1024 * 1024))
             return fail(QStringLiteral("cannot size the image"));
     }
@@ -108,8 +110,18 @@ LoopVolume::~LoopVolume()
     detach();
     for (const auto& point : m_createdMountPoints)
         QDir().rmdir(point);
-    if (!m_imagePath.isEmpty())
+    if (!m_imagePath.isEmpty()) {
         QFile::remove(m_imagePath);
+        test_volumes::forgetImage(m_imagePath);
+    }
+}
+
+void LoopVolume::behaveAsAnotherProgramsVolume()
+{
+    m_isAnotherProgramsVolume = true;
+    test_volumes::forgetImage(m_imagePath);
+    for (const auto& point : currentMountPoints())
+        test_volumes::forgetMountPoint(point);
 }
 
 QString LoopVolume::kernelName() const
@@ -189,6 +201,8 @@ bool LoopVolume::mount(const QString& mountPoint, bool readOnly, QString* error)
             *error = run.output;
         return false;
     }
+    if (!m_isAnotherProgramsVolume)
+        test_volumes::rememberMountPoint(mountPoint);
     // FUSE drivers return before the kernel lists the mount on some systems.
     for (int i = 0; i < 50 && !currentMountPoints().contains(mountPoint); ++i)
         QThread::msleep(20);

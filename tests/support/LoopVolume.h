@@ -44,6 +44,10 @@ public:
     // The mount points of this device as the kernel's mount table lists them now.
     QStringList currentMountPoints() const;
 
+    // From now on the volume stands for another program's drive: a monitor run by a test
+    // no longer sees it (see TestVolumeConfinement.h). It is still cleaned up at the end.
+    void behaveAsAnotherProgramsVolume();
+
 private:
     LoopVolume() = default;
     bool stillOwnsDevice() const;
@@ -52,6 +56,7 @@ private:
     QString m_imagePath;
     QString m_devicePath;
     QStringList m_createdMountPoints;
+    bool m_isAnotherProgramsVolume = false;
 };
 
 // Skips the current test, with its reason, where real devices cannot be used.

@@ -7,6 +7,7 @@
 #include "platform/fake/ScriptedPasswordPrompt.h"
 
 #include "platform/PlatformSlot.h"
+#include "support/TestVolumeConfinement.h"
 
 #include <QApplication>
 
@@ -17,7 +18,8 @@ namespace {
 // Nothing in a test may wait for a person: the password alert cancels, no fingerprint
 // reader answers, modal alerts take their default and the folder chooser is dismissed,
 // unless a test scripts them itself. The user's real keychain is never touched, and a
-// monitor made by a test neither delays the machine's sleep nor grabs the user's keys.
+// monitor made by a test neither delays the machine's sleep nor grabs the user's keys, and
+// sees only the volumes the tests made.
 void installNonInteractiveDesktop()
 {
     platform::PasswordPrompt::install(std::make_shared<platform::ScriptedPasswordPrompt>());
@@ -27,6 +29,7 @@ void installNonInteractiveDesktop()
     platform::Keychain::install(std::make_shared<platform::InMemoryKeychain>());
     platform::PowerEvents::install(std::make_shared<platform::FakePowerEvents>());
     platform::HotKeyGrabber::install(std::make_shared<platform::FakeHotKeyGrabber>());
+    platform::MountedVolumeList::install(test_volumes::confinedSystemVolumeList());
 }
 
 // Every test starts from the same platform: what a test installs, also the system's own

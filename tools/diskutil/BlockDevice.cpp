@@ -1,10 +1,13 @@
 #include "BlockDevice.h"
 
+#include "platform/VolumePaths.h"
+#include "platform/linux/Superblock.h"
+#include "platform/linux/SwapAreas.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include <blkid/blkid.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
@@ -45,7 +48,7 @@ std::variant<BlockDevice, QString> findBlockDevice(const QString& path)
     if (folder.isEmpty())
         return QStringLiteral("%1 is not known to the kernel").arg(path);
     device.kernelName = QFileInfo(folder).fileName();
-    device.node = QStringLiteral("/dev/") + device.kernelName;
+    device.node = platform::deviceNodePath(device.kernelName);
     device.diskName = QFileInfo::exists(folder + QStringLiteral("/partition"))
                           ? QFileInfo(QFileInfo(folder).path()).fileName()
                           : device.kernelName;
@@ -69,26 +72,14 @@ QStringList holdersOf(const QString& kernelName)
 
 bool isActiveSwap(const BlockDevice& device)
 {
-    QFile swaps(QStringLiteral("/proc/swaps"));
-    if (!swaps.open(QIODevice::ReadOnly))
-        return false;
-    const auto lines = QString::fromUtf8(swaps.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    for (const auto& line : lines.mid(1)) {
-        const QString file = line.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
-        struct stat info {};
-        if (stat(QFile::encodeName(file).constData(), &info) == 0 && S_ISBLK(info.st_mode)
-            && info.st_rdev == device.deviceNumber)
-            return true;
-    }
-    return false;
+    return platform::isActiveSwapDevice(device.deviceNumber);
 }
 
 QStringList mountPointsOf(const BlockDevice& device, const QList<platform::MountEntry>& entries)
 {
     QStringList points;
     for (auto it = entries.crbegin(); it != entries.crend(); ++it) {
-        const bool sameSource = it->source.startsWith(QLatin1Char('/')) && canonicalOrClean(it->source) == device.node;
-        if ((sameSource || it->deviceNumber == device.deviceNumber) && !points.contains(it->mountPoint))
+        if (belongsTo(*it, device) && !points.contains(it->mountPoint))
             points.append(it->mountPoint);
     }
     return points;
@@ -96,23 +87,16 @@ QStringList mountPointsOf(const BlockDevice& device, const QList<platform::Mount
 
 std::optional<FileSystemProbe> probeFileSystem(const QString& node)
 {
-    blkid_probe probe = blkid_new_probe_from_filename(QFile::encodeName(node).constData());
-    if (!probe)
+    const auto values = platform::probeSuperblock(node);
+    if (!values.probed || !values.type)
         return std::nullopt;
-    blkid_probe_enable_superblocks(probe, 1);
-    blkid_probe_set_superblocks_flags(probe, BLKID_SUBLKS_LABEL | BLKID_SUBLKS_TYPE);
-    std::optional<FileSystemProbe> found;
-    if (blkid_do_safeprobe(probe) == 0) {
-        const char* type = nullptr;
-        const char* label = nullptr;
-        if (blkid_probe_lookup_value(probe, "TYPE", &type, nullptr) == 0 && type) {
-            found = FileSystemProbe{.type = QString::fromUtf8(type)};
-            if (blkid_probe_lookup_value(probe, "LABEL", &label, nullptr) == 0 && label)
-                found->label = QString::fromUtf8(label);
-        }
-    }
-    blkid_free_probe(probe);
-    return found;
+    return FileSystemProbe{.type = *values.type, .label = values.label.value_or(QString())};
+}
+
+bool belongsTo(const platform::MountEntry& entry, const BlockDevice& device)
+{
+    const bool sameSource = entry.source.startsWith(QLatin1Char('/')) && canonicalOrClean(entry.source) == device.node;
+    return sameSource || entry.deviceNumber == device.deviceNumber;
 }
 
 } // namespace diskutil

@@ -17,6 +17,7 @@ struct BlockDevice {
     QString node;           // "/dev/" + kernelName
     quint64 deviceNumber = 0;
     QString diskName;       // the whole disk: "sdb" for "sdb1"; the device itself for a disk
+    bool operator==(const BlockDevice&) const = default;
 };
 
 // The block device at path (links followed), or a one-line reason why there is none.
@@ -37,6 +38,10 @@ struct FileSystemProbe {
     QString type;  // libblkid's TYPE
     QString label; // may be empty
 };
+
+// The mount is of this device: its source is the device's node, or its files carry the
+// device's number.
+bool belongsTo(const platform::MountEntry& entry, const BlockDevice& device);
 
 // What libblkid finds on the device; nothing when it finds no file system.
 std::optional<FileSystemProbe> probeFileSystem(const QString& node);

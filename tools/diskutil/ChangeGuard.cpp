@@ -1,13 +1,11 @@
 #include "ChangeGuard.h"
 
 #include "ToolSupport.h"
+#include "UnmountSteps.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
+#include "platform/linux/FileSystemUsers.h"
+
 #include <QThread>
-
-#include <sys/stat.h>
 
 namespace diskutil {
 
@@ -15,25 +13,6 @@ namespace {
 
 constexpr int kReleaseChecks = 100;
 constexpr unsigned long kReleaseCheckIntervalMs = 30;
-
-// Some process other than this one has the block device open.
-bool isHeldOpen(quint64 deviceNumber)
-{
-    const QDir proc(QStringLiteral("/proc"));
-    const QString self = QString::number(QCoreApplication::applicationPid());
-    for (const QString& pid : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (pid == self || pid.toLongLong() <= 0)
-            continue;
-        const QDir fds(proc.filePath(pid) + QStringLiteral("/fd"));
-        for (const QString& fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
-            struct stat info {};
-            if (::stat(QFile::encodeName(fds.filePath(fd)).constData(), &info) == 0 && S_ISBLK(info.st_mode)
-                && info.st_rdev == deviceNumber)
-                return true;
-        }
-    }
-    return false;
-}
 
 } // namespace
 
@@ -72,12 +51,12 @@ std::variant<TakenDown, ToolOutcome> takeDown(const BlockDevice& device)
         if (const auto entry = mountAt(state.mountPoints.first()))
             state.wasReadOnly = entry->readOnly;
     for (const QString& mountPoint : state.mountPoints) {
-        const ToolOutcome outcome = run(UnmountCommand{.target = mountPoint});
+        const ToolOutcome outcome = unmountMountPoint(mountPoint, false, device);
         if (!outcome.succeeded)
             return outcome;
     }
     for (int check = 0; check < kReleaseChecks; ++check) {
-        if (!isHeldOpen(device.deviceNumber))
+        if (platform::processesHoldingBlockDevice(device.deviceNumber).isEmpty())
             return state;
         QThread::msleep(kReleaseCheckIntervalMs);
     }

@@ -1,8 +1,12 @@
 #include "BlockDevice.h"
 #include "DiskUtilOperations.h"
+#include "EjectPlan.h"
 #include "ToolSupport.h"
+#include "UnmountSteps.h"
 
 #include "platform/ToolTable.h"
+#include "platform/VolumePaths.h"
+#include "platform/linux/FileSystemUsers.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -27,16 +31,27 @@ void flush(const QString& node)
     ::close(fd);
 }
 
+// A loop device whose image was detached already: its node stays, its size is 0.
+bool isDetachedLoop(const QString& diskName)
+{
+    QFile size(QStringLiteral("/sys/class/block/") + diskName + QStringLiteral("/size"));
+    return diskName.startsWith(QLatin1String("loop")) && size.open(QIODevice::ReadOnly)
+        && size.readLine().trimmed().toLongLong() == 0;
+}
+
 ToolOutcome powerOff(const QString& diskName)
 {
-    const QString node = QStringLiteral("/dev/") + diskName;
+    const QString node = platform::deviceNodePath(diskName);
     flush(node);
     if (diskName.startsWith(QLatin1String("loop"))) {
         const ToolRun run = runTool(platform::ToolTable::shared()->losetup, {QStringLiteral("-d"), node});
-        if (!run.succeeded())
-            return ToolOutcome::failed(QStringLiteral("detaching %1 failed: %2").arg(node, run.firstLine));
+        // Detached meanwhile (by its owner, or a second eject): the device is gone, as asked.
+        if (!run.succeeded() && !isDetachedLoop(diskName))
+            return ToolOutcome::failed(QStringLiteral("detaching %1 failed: %2").arg(node, run.reason()));
         return ToolOutcome::done();
     }
+    if (!QFileInfo::exists(QStringLiteral("/sys/class/block/") + diskName))
+        return ToolOutcome::done(); // the drive was pulled meanwhile
     QFile remove(QStringLiteral("/sys/block/") + diskName + QStringLiteral("/device/delete"));
     if (!remove.exists())
         return ToolOutcome::failed(QStringLiteral("%1 was unmounted but cannot be powered off").arg(node));
@@ -46,40 +61,70 @@ ToolOutcome powerOff(const QString& diskName)
     return ToolOutcome::done();
 }
 
+struct GatheredDisk {
+    EjectFacts facts;
+    QList<BlockDevice> devices; // by member, in the order of facts.members
+};
+
+GatheredDisk gather(const QString& diskName)
+{
+    GatheredDisk disk;
+    disk.facts.diskName = diskName;
+    disk.facts.topology = platform::BlockTopologySource::shared()->topology();
+    const auto entries = platform::MountTable::shared()->entries();
+    for (const auto& name : QStringList{diskName} + partitionsOf(diskName)) {
+        const auto found = findBlockDevice(platform::deviceNodePath(name));
+        const auto* device = std::get_if<BlockDevice>(&found);
+        if (!device)
+            continue;
+        EjectMember member{.kernelName = device->kernelName,
+                           .node = device->node,
+                           .holders = holdersOf(device->kernelName),
+                           .isActiveSwap = isActiveSwap(*device)};
+        for (const auto& mountPoint : mountPointsOf(*device, entries))
+            member.mounts.append({mountPoint, platform::describeUsers(platform::processesUsingMount(mountPoint))});
+        disk.facts.members.append(member);
+        disk.devices.append(*device);
+    }
+    return disk;
+}
+
 } // namespace
 
 ToolOutcome run(const EjectCommand& command)
 {
+    // A device that has gone already (a drive pulled, a loop device detached) is ejected.
+    if (command.node.startsWith(QLatin1String("/dev/")) && !QFileInfo::exists(command.node))
+        return ToolOutcome::done(QStringLiteral("%1 is already gone").arg(command.node));
     const auto found = findBlockDevice(command.node);
     if (const auto* why = std::get_if<QString>(&found))
         return ToolOutcome::failed(*why);
-    const QString disk = std::get<BlockDevice>(found).diskName;
+    const QString diskName = std::get<BlockDevice>(found).diskName;
 
-    // Everything on the disk goes: the disk itself and each of its partitions. A device
-    // something else is built on (a mapped or RAID volume) or that holds active swap would
-    // pull the floor from under it, so the disk is refused as a whole.
-    QList<BlockDevice> members;
-    for (const auto& name : QStringList{disk} + partitionsOf(disk)) {
-        const auto member = findBlockDevice(QStringLiteral("/dev/") + name);
-        if (const auto* device = std::get_if<BlockDevice>(&member))
-            members.append(*device);
-    }
-    for (const auto& member : members) {
-        if (const QStringList holders = holdersOf(member.kernelName); !holders.isEmpty())
-            return ToolOutcome::failed(
-                QStringLiteral("%1 is in use by %2").arg(member.node, holders.join(QStringLiteral(", "))));
-        if (isActiveSwap(member))
-            return ToolOutcome::failed(QStringLiteral("%1 is in use as swap").arg(member.node));
-    }
+    const GatheredDisk disk = gather(diskName);
+    const auto planned = planEject(disk.facts);
+    if (const auto* refusal = std::get_if<QString>(&planned))
+        return ToolOutcome::failed(*refusal);
+    const auto& steps = std::get<EjectSteps>(planned);
 
-    const auto entries = platform::MountTable::shared()->entries();
-    for (const auto& member : members)
-        for (const auto& mountPoint : mountPointsOf(member, entries)) {
-            const auto outcome = run(UnmountCommand{.target = mountPoint});
-            if (!outcome.succeeded)
-                return outcome;
+    // Checked above, but a program may still open a file meanwhile: what was unmounted before
+    // such a late failure is mounted again, so the disk is left as it was.
+    QList<MountCommand> mountAgain;
+    for (const auto& step : steps.unmounts) {
+        const auto device = std::find_if(disk.devices.cbegin(), disk.devices.cend(),
+                                         [&](const BlockDevice& d) { return d.kernelName == step.kernelName; });
+        const auto entry = mountAt(step.mountPoint);
+        const auto outcome = unmountMountPoint(step.mountPoint, false, *device);
+        if (!outcome.succeeded) {
+            for (const auto& again : mountAgain)
+                run(again);
+            return outcome;
         }
-    return powerOff(disk);
+        const MountCommand again{.node = device->node, .readOnly = entry && entry->readOnly};
+        if (!mountAgain.contains(again))
+            mountAgain.append(again);
+    }
+    return powerOff(steps.diskName);
 }
 
 } // namespace diskutil

@@ -41,7 +41,7 @@ ToolOutcome run(const EraseVolumeCommand& command)
         // The tool may have stopped before writing anything; the old volume comes back if it can.
         if (!state.mountPoints.isEmpty())
             bringUp(device, state.wasReadOnly);
-        return ToolOutcome::failed(QStringLiteral("erasing %1 failed: %2").arg(device.node, erase.firstLine));
+        return ToolOutcome::failed(QStringLiteral("erasing %1 failed: %2").arg(device.node, erase.reason()));
     }
     const ToolOutcome mounted = bringUp(device, false);
     if (!mounted.succeeded)

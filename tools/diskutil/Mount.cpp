@@ -3,6 +3,7 @@
 #include "MountPlan.h"
 #include "MountPointNaming.h"
 #include "ToolSupport.h"
+#include "UnmountSteps.h"
 
 #include "platform/ToolTable.h"
 #include "platform/linux/InvokingUser.h"
@@ -12,23 +13,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <sys/stat.h>
+
 namespace diskutil {
 
 namespace {
-
-// A name is free when nothing is there, or only an empty folder that nothing is mounted
-// on (such as one an unmount left behind): mounting over it hides nothing.
-bool isTaken(const QString& path)
-{
-    const QFileInfo info(path);
-    if (mountAt(path))
-        return true;
-    if (info.isSymLink())
-        return true;
-    if (!info.exists())
-        return false;
-    return !info.isDir() || !QDir(path).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-}
 
 bool ensureVolumesFolder(const QString& folder)
 {
@@ -41,6 +31,13 @@ bool ensureVolumesFolder(const QString& folder)
     return true;
 }
 
+FolderClaim makeFolderExclusively(const QString& path)
+{
+    if (::mkdir(QFile::encodeName(path).constData(), 0755) == 0)
+        return FolderClaim::created;
+    return errno == EEXIST ? FolderClaim::exists : FolderClaim::failed;
+}
+
 } // namespace
 
 ToolOutcome run(const MountCommand& command)
@@ -50,9 +47,18 @@ ToolOutcome run(const MountCommand& command)
         return ToolOutcome::failed(*why);
     const auto& device = std::get<BlockDevice>(found);
 
-    // Already mounted: done, unless read-only was asked of a writable mount.
+    // Already mounted: done, unless read-only was asked of a writable mount. A mount whose
+    // FUSE driver died is listed but answers nothing: it is taken off (nothing can be lost on
+    // it any more) and the device mounted afresh, never reported as mounted.
     const QStringList mounted = mountPointsOf(device, platform::MountTable::shared()->entries());
     if (!mounted.isEmpty()) {
+        if (!isMountAlive(mounted.first())) {
+            const auto cleared = unmountMountPoint(mounted.first(), false, device);
+            if (!cleared.succeeded)
+                return ToolOutcome::failed(
+                    QStringLiteral("%1 is mounted at %2 but its file system no longer answers").arg(device.node, mounted.first()));
+            return run(command);
+        }
         const auto entry = mountAt(mounted.first());
         if (command.readOnly && entry && !entry->readOnly)
             return ToolOutcome::failed(
@@ -66,8 +72,17 @@ ToolOutcome run(const MountCommand& command)
 
     const auto user = platform::invokingUser();
     const QString folder = platform::volumesFolderFor(user);
-    const QString mountPoint =
-        chooseMountPoint(folder, mountFolderName(fileSystem->label, device.kernelName), isTaken);
+    if (!ensureVolumesFolder(folder))
+        return ToolOutcome::failed(QStringLiteral("cannot create the volumes folder %1").arg(folder));
+    const auto claimed = claimMountPoint(folder, mountFolderName(fileSystem->label, device.kernelName), makeFolderExclusively);
+    if (!claimed)
+        return ToolOutcome::failed(QStringLiteral("cannot create a mount point in %1").arg(folder));
+    const QString mountPoint = *claimed;
+    const auto giveUp = [&](const QString& why) {
+        QDir().rmdir(mountPoint);
+        return ToolOutcome::failed(why);
+    };
+
     const auto plan = mountPlan({.fileSystemType = fileSystem->type,
                                  .readOnly = command.readOnly,
                                  .kernelHasDriver = platform::kernelSupportsFileSystem(
@@ -78,20 +93,10 @@ ToolOutcome run(const MountCommand& command)
                                  .gid = user.gid},
                                 *platform::ToolTable::shared());
     if (!plan)
-        return ToolOutcome::failed(
-            QStringLiteral("no driver can mount the %1 file system on %2").arg(fileSystem->type, device.node));
-
-    const bool reused = QFileInfo(mountPoint).isDir();
-    if (!ensureVolumesFolder(folder) || (!reused && !QDir().mkdir(mountPoint)))
-        return ToolOutcome::failed(QStringLiteral("cannot create the mount point %1").arg(mountPoint));
-    const auto giveUp = [&](const QString& why) {
-        if (!reused)
-            QDir().rmdir(mountPoint);
-        return ToolOutcome::failed(why);
-    };
+        return giveUp(QStringLiteral("no driver can mount the %1 file system on %2").arg(fileSystem->type, device.node));
     const ToolRun run = runTool(plan->program, plan->arguments);
     if (!run.succeeded())
-        return giveUp(QStringLiteral("mounting %1 failed: %2").arg(device.node, run.firstLine));
+        return giveUp(QStringLiteral("mounting %1 failed: %2").arg(device.node, run.reason()));
     if (!waitUntilMounted(mountPoint))
         return giveUp(QStringLiteral("%1 did not appear at %2").arg(device.node, mountPoint));
     return ToolOutcome::done(mountPoint);

@@ -2,6 +2,8 @@
 
 namespace diskutil {
 
+const QStringList kRemovableVolumeOptions{QStringLiteral("nodev"), QStringLiteral("nosuid")};
+
 QString kernelFileSystemType(const QString& blkidType)
 {
     return blkidType == QLatin1String("ntfs") ? QStringLiteral("ntfs3") : blkidType;
@@ -14,16 +16,18 @@ std::optional<MountPlan> mountPlan(const MountRequest& r, const platform::ToolTa
     const bool isForeign = isNTFS || type == QLatin1String("exfat") || type == QLatin1String("vfat");
     const bool readOnly = r.readOnly || isNTFS;
 
+    // A removable volume is anyone's to make: a device node or a set-user-ID program on it
+    // must never open another disk or run as root.
     QStringList options;
     if (readOnly)
         options.append(QStringLiteral("ro"));
+    options.append(kRemovableVolumeOptions);
     if (isForeign)
         options.append({QStringLiteral("uid=%1").arg(r.uid), QStringLiteral("gid=%1").arg(r.gid)});
 
     if (r.kernelHasDriver && !type.isEmpty()) {
         QStringList arguments{QStringLiteral("-t"), kernelFileSystemType(type)};
-        if (!options.isEmpty())
-            arguments.append({QStringLiteral("-o"), options.join(QLatin1Char(','))});
+        arguments.append({QStringLiteral("-o"), options.join(QLatin1Char(','))});
         arguments.append({r.node, r.mountPoint});
         return MountPlan{.program = tools.mount, .arguments = arguments, .readOnly = readOnly};
     }
@@ -40,6 +44,7 @@ std::optional<MountPlan> mountPlan(const MountRequest& r, const platform::ToolTa
         // fusefat names its mounts after itself and keeps them to root unless told otherwise;
         // the device as source name lets the mount be found again by its node.
         QStringList fatOptions{readOnly ? QStringLiteral("ro") : QStringLiteral("rw+")};
+        fatOptions.append(kRemovableVolumeOptions);
         fatOptions.append({QStringLiteral("uid=%1").arg(r.uid), QStringLiteral("gid=%1").arg(r.gid),
                            QStringLiteral("allow_other"), QStringLiteral("fsname=") + r.node});
         return MountPlan{.program = tools.fusefat,

@@ -28,6 +28,10 @@ struct MountRequest {
     unsigned gid = 0;
 };
 
+// Every mount of a removable volume carries these: device nodes and set-user-ID bits on it
+// have no effect.
+extern const QStringList kRemovableVolumeOptions;
+
 // The kernel's name of the driver for a libblkid type ("ntfs" is "ntfs3").
 QString kernelFileSystemType(const QString& blkidType);
 

@@ -34,14 +34,19 @@ QString mountFolderName(const QString& label, const QString& fallback)
     return name;
 }
 
-QString chooseMountPoint(const QString& volumesFolder, const QString& name,
-                         const std::function<bool(const QString& path)>& isTaken)
+std::optional<QString> claimMountPoint(const QString& volumesFolder, const QString& name,
+                                       const std::function<FolderClaim(const QString& path)>& claim)
 {
     const QString base = volumesFolder + QLatin1Char('/') + name;
-    QString candidate = base;
-    for (int suffix = 1; isTaken(candidate); ++suffix)
-        candidate = base + QLatin1Char(' ') + QString::number(suffix);
-    return candidate;
+    for (int suffix = 0; suffix < 1000; ++suffix) {
+        const QString candidate = suffix == 0 ? base : base + QLatin1Char(' ') + QString::number(suffix);
+        switch (claim(candidate)) {
+        case FolderClaim::created: return candidate;
+        case FolderClaim::exists: continue;
+        case FolderClaim::failed: return std::nullopt;
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace diskutil

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace diskutil {
 
@@ -11,8 +12,14 @@ namespace diskutil {
 // fits the file system's name limit, and is the fallback (the kernel name) when empty.
 QString mountFolderName(const QString& label, const QString& fallback);
 
-// The first of volumesFolder/name, "name 1", "name 2", ... that isTaken says is free.
-QString chooseMountPoint(const QString& volumesFolder, const QString& name,
-                         const std::function<bool(const QString& path)>& isTaken);
+// What an exclusive creation of a mount folder found.
+enum class FolderClaim { created, exists, failed };
+
+// Creates the first of volumesFolder/name, "name 1", "name 2", ... that does not exist yet,
+// through claim (an exclusive mkdir): two volumes of the same name mounted at the same
+// moment can never share a folder, and nothing is ever mounted over an existing folder.
+// Nothing when creating fails for another reason, or after 1000 names.
+std::optional<QString> claimMountPoint(const QString& volumesFolder, const QString& name,
+                                       const std::function<FolderClaim(const QString& path)>& claim);
 
 } // namespace diskutil

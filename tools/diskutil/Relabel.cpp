@@ -40,7 +40,7 @@ ToolOutcome run(const RenameCommand& command)
     const bool wasMounted = !state.mountPoints.isEmpty();
     const ToolOutcome mounted = wasMounted ? bringUp(device, state.wasReadOnly) : ToolOutcome::done();
     if (!relabel.succeeded())
-        return ToolOutcome::failed(QStringLiteral("renaming %1 failed: %2").arg(device.node, relabel.firstLine));
+        return ToolOutcome::failed(QStringLiteral("renaming %1 failed: %2").arg(device.node, relabel.reason()));
     if (!mounted.succeeded)
         // The new name is on the drive; only its mount did not come back.
         return ToolOutcome::done(QStringLiteral("%1 was renamed but not mounted again: %2").arg(device.node, mounted.line));

@@ -1,12 +1,13 @@
 #include "platform/linux/BlockDeviceInfo.h"
 
+#include "platform/linux/Superblock.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QStringList>
 
-#include <blkid/blkid.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -76,65 +77,6 @@ bool isEjectable(const QString& diskPath, int depth = 0)
         }
     }
     return false;
-}
-
-struct SuperblockValues {
-    std::optional<QString> label;
-    std::optional<QString> type;
-    std::optional<QString> uuid;
-    std::optional<QString> version;
-    bool probed = false;
-};
-
-// Probes the superblock, first only for the types the mount suggests (one prober instead
-// of every one blkid knows, which costs a read at dozens of offsets), then for every type.
-SuperblockValues probeSuperblock(const QString& devicePath, const QStringList& likelyTypes)
-{
-    SuperblockValues values;
-    const int fd = ::open(devicePath.toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return values;
-    blkid_probe probe = blkid_new_probe();
-    if (probe && blkid_probe_set_device(probe, fd, 0, 0) == 0) {
-        blkid_probe_enable_superblocks(probe, 1);
-        blkid_probe_set_superblocks_flags(probe, BLKID_SUBLKS_LABEL | BLKID_SUBLKS_UUID | BLKID_SUBLKS_TYPE |
-                                                     BLKID_SUBLKS_VERSION);
-        blkid_probe_enable_partitions(probe, 0);
-
-        bool found = false;
-        if (!likelyTypes.isEmpty()) {
-            std::vector<QByteArray> names;
-            for (const QString& type : likelyTypes)
-                names.push_back(type.toLatin1());
-            std::vector<char*> list;
-            for (auto& name : names)
-                list.push_back(name.data());
-            list.push_back(nullptr);
-            blkid_probe_filter_superblocks_type(probe, BLKID_FLTR_ONLYIN, list.data());
-            found = blkid_do_safeprobe(probe) == 0;
-            blkid_probe_reset_superblocks_filter(probe);
-        }
-        if (!found)
-            found = blkid_do_safeprobe(probe) == 0;
-
-        if (found) {
-            values.probed = true;
-            const auto value = [probe](const char* name) -> std::optional<QString> {
-                const char* data = nullptr;
-                if (blkid_probe_lookup_value(probe, name, &data, nullptr) == 0 && data && *data)
-                    return QString::fromUtf8(data);
-                return std::nullopt;
-            };
-            values.label = value("LABEL");
-            values.type = value("TYPE");
-            values.uuid = value("UUID");
-            values.version = value("VERSION");
-        }
-    }
-    if (probe)
-        blkid_free_probe(probe);
-    ::close(fd);
-    return values;
 }
 
 // The superblock types a mount of this kernel type can hold: the type itself, or for a

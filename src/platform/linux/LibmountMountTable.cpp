@@ -1,6 +1,7 @@
 #include "platform/MountTable.h"
 
-#include <libmount/libmount.h>
+#include "platform/linux/MountInfoReader.h"
+
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
 
@@ -8,39 +9,9 @@ namespace platform {
 
 namespace {
 
-QString text(const char* value)
-{
-    return value ? QString::fromUtf8(value) : QString();
-}
-
 class LibmountMountTable final : public MountTable {
 public:
-    QList<MountEntry> entries() const override
-    {
-        QList<MountEntry> result;
-        libmnt_table* table = mnt_new_table_from_file("/proc/self/mountinfo");
-        if (!table)
-            return result;
-        libmnt_iter* iterator = mnt_new_iter(MNT_ITER_FORWARD);
-        libmnt_fs* fs = nullptr;
-        while (mnt_table_next_fs(table, iterator, &fs) == 0) {
-            MountEntry entry;
-            entry.id = mnt_fs_get_id(fs);
-            entry.parentId = mnt_fs_get_parent_id(fs);
-            entry.source = text(mnt_fs_get_source(fs));
-            entry.mountPoint = text(mnt_fs_get_target(fs));
-            entry.fileSystemType = text(mnt_fs_get_fstype(fs));
-            char* options = mnt_fs_strdup_options(fs);
-            entry.options = text(options);
-            free(options);
-            entry.readOnly = mnt_optstr_get_option(mnt_fs_get_vfs_options(fs), "ro", nullptr, nullptr) == 0;
-            entry.deviceNumber = mnt_fs_get_devno(fs);
-            result.append(entry);
-        }
-        mnt_free_iter(iterator);
-        mnt_unref_table(table);
-        return result;
-    }
+    QList<MountEntry> entries() const override { return readMountInfo().value_or(QList<MountEntry>{}); }
 
     std::optional<FileSystemStats> stats(const QString& path) const override
     {

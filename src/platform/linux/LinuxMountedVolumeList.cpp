@@ -1,6 +1,7 @@
 #include "platform/MountedVolumeList.h"
 
 #include "platform/linux/BlockDeviceInfo.h"
+#include "platform/VolumePaths.h"
 #include "platform/linux/VisibleMounts.h"
 
 #include <QDir>
@@ -14,19 +15,12 @@ namespace platform {
 
 namespace {
 
-bool holds(const QString& mountPoint, const QString& path)
-{
-    if (mountPoint == QLatin1String("/"))
-        return path.startsWith(QLatin1Char('/'));
-    return path == mountPoint || path.startsWith(mountPoint + QLatin1Char('/'));
-}
-
 // The mount that holds path: the longest mount point over it, the latest among equals.
 std::optional<MountTableLine> lineHolding(const QList<MountTableLine>& table, const QString& path)
 {
     std::optional<MountTableLine> best;
     for (const auto& line : table)
-        if (holds(line.target, path) && (!best || line.target.size() >= best->target.size()))
+        if (isPathAtOrBelow(path, line.target) && (!best || line.target.size() >= best->target.size()))
             best = line;
     return best;
 }

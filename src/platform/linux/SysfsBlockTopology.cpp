@@ -1,6 +1,9 @@
 #include "platform/BlockTopology.h"
 
 #include "platform/MountTable.h"
+#include "platform/linux/MountInfoReader.h"
+#include "platform/linux/SwapAreas.h"
+#include "platform/linux/SysfsBlockTopology.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,28 +57,10 @@ std::optional<QString> deviceOfMount(const MountEntry& entry)
     return kernelNameOfDeviceNumber(static_cast<dev_t>(entry.deviceNumber));
 }
 
-// /proc/swaps writes blanks and a few other characters of a path as \ooo.
-QString unescapeOctal(const QString& field)
-{
-    QByteArray out;
-    const QByteArray raw = QFile::encodeName(field);
-    for (qsizetype i = 0; i < raw.size(); ++i) {
-        if (raw[i] == '\\' && i + 3 < raw.size()) {
-            bool ok = false;
-            const int code = raw.mid(i + 1, 3).toInt(&ok, 8);
-            if (ok) {
-                out.append(static_cast<char>(code));
-                i += 3;
-                continue;
-            }
-        }
-        out.append(raw[i]);
-    }
-    return QFile::decodeName(out);
-}
-
 class SysfsBlockTopologySource final : public BlockTopologySource {
 public:
+    explicit SysfsBlockTopologySource(QString fstabPath) : m_fstabPath(std::move(fstabPath)) {}
+
     BlockTopology topology() const override
     {
         BlockTopology result;
@@ -89,7 +74,10 @@ public:
             const auto entry = topmostAt(entries, mountPoint);
             if (!entry)
                 continue; // part of the file system above it
-            traceMount(*entry, result);
+            if (entry->fileSystemType == QLatin1String("autofs"))
+                traceAutomount(mountPoint, result); // nothing mounted there yet
+            else
+                traceMount(*entry, result);
         }
         traceSwaps(*table, result);
         return result;
@@ -132,18 +120,31 @@ private:
         }
     }
 
-    static void traceSwaps(const MountTable& table, BlockTopology& result)
+    // An automount point that has not been triggered yet: the device it will mount is the one
+    // the file-system table configures for it.
+    void traceAutomount(const QString& mountPoint, BlockTopology& result) const
     {
-        QFile swaps(QStringLiteral("/proc/swaps"));
-        if (!swaps.open(QIODevice::ReadOnly)) {
+        const auto configured = configuredMountAt(mountPoint, m_fstabPath);
+        if (!configured) {
             result.isComplete = false;
             return;
         }
-        const auto lines = QString::fromUtf8(swaps.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        for (const QString& line : lines.mid(1)) {
-            const QString path = unescapeOctal(line.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty));
-            if (path.isEmpty())
-                continue;
+        if (const auto device = kernelNameOfNode(configured->source)) {
+            if (!result.systemDevices.contains(*device))
+                result.systemDevices.append(*device);
+        } else if (!devicelessTypes().contains(configured->fileSystemType)) {
+            result.isComplete = false;
+        }
+    }
+
+    static void traceSwaps(const MountTable& table, BlockTopology& result)
+    {
+        const auto areas = activeSwapAreas();
+        if (!areas) {
+            result.isComplete = false;
+            return;
+        }
+        for (const QString& path : *areas) {
             std::optional<QString> device = kernelNameOfNode(path);
             if (!device) {
                 // A swap file: the disk under the file system that holds it.
@@ -162,14 +163,21 @@ private:
                 result.systemDevices.append(*device);
         }
     }
+
+    QString m_fstabPath;
 };
 
 } // namespace
 
+std::shared_ptr<BlockTopologySource> makeSysfsBlockTopologySource(const QString& fstabPath)
+{
+    return std::make_shared<SysfsBlockTopologySource>(fstabPath);
+}
+
 template <>
 std::shared_ptr<BlockTopologySource> makeSystemImplementation<BlockTopologySource>()
 {
-    return std::make_shared<SysfsBlockTopologySource>();
+    return makeSysfsBlockTopologySource();
 }
 
 } // namespace platform

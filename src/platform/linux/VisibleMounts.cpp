@@ -1,33 +1,22 @@
 #include "platform/linux/VisibleMounts.h"
 
 #include "platform/VolumePaths.h"
+#include "platform/linux/MountInfoReader.h"
 
 #include <QHash>
 #include <QSet>
-
-#include <libmount/libmount.h>
 
 namespace platform {
 
 namespace {
 
-QString text(const char* value)
-{
-    return value ? QString::fromUtf8(value) : QString();
-}
-
-bool isUnder(const QString& path, const QString& folder)
-{
-    return path == folder || path.startsWith(folder + QLatin1Char('/'));
-}
-
 // The kernel's and the init system's own folders: nothing mounted there is a user's drive.
 bool isSystemFolder(const QString& path)
 {
     for (const char* folder : {"/proc", "/sys", "/dev", "/snap", "/var/lib/docker", "/var/snap"})
-        if (isUnder(path, QLatin1String(folder)))
+        if (isPathAtOrBelow(path, QLatin1String(folder)))
             return true;
-    return isUnder(path, QStringLiteral("/run")) && !isUnder(path, QStringLiteral("/run/media"));
+    return isPathAtOrBelow(path, QStringLiteral("/run")) && !isPathAtOrBelow(path, QStringLiteral("/run/media"));
 }
 
 } // namespace
@@ -42,28 +31,27 @@ bool isNetworkFileSystemType(const QString& typeName)
     return network.contains(typeName.toLower());
 }
 
+MountTableLine mountTableLineOf(const MountEntry& entry)
+{
+    return MountTableLine{.id = entry.id,
+                          .target = entry.mountPoint,
+                          .source = entry.source,
+                          .typeName = entry.fileSystemType,
+                          .root = entry.root,
+                          .isReadOnly = entry.readOnly,
+                          .isPseudo = entry.isPseudo,
+                          .isNetwork = entry.isNetwork || isNetworkFileSystemType(entry.fileSystemType)};
+}
+
 std::optional<QList<MountTableLine>> readMountTable()
 {
-    libmnt_table* table = mnt_new_table_from_file("/proc/self/mountinfo");
-    if (!table)
+    const auto entries = readMountInfo();
+    if (!entries)
         return std::nullopt;
     QList<MountTableLine> lines;
-    libmnt_iter* iterator = mnt_new_iter(MNT_ITER_FORWARD);
-    libmnt_fs* fs = nullptr;
-    while (mnt_table_next_fs(table, iterator, &fs) == 0) {
-        MountTableLine line;
-        line.id = mnt_fs_get_id(fs);
-        line.target = text(mnt_fs_get_target(fs));
-        line.source = text(mnt_fs_get_source(fs));
-        line.typeName = text(mnt_fs_get_fstype(fs));
-        line.root = text(mnt_fs_get_root(fs));
-        line.isReadOnly = mnt_optstr_get_option(mnt_fs_get_vfs_options(fs), "ro", nullptr, nullptr) == 0;
-        line.isPseudo = mnt_fs_is_pseudofs(fs) != 0;
-        line.isNetwork = mnt_fs_is_netfs(fs) != 0 || isNetworkFileSystemType(line.typeName);
-        lines.append(line);
-    }
-    mnt_free_iter(iterator);
-    mnt_unref_table(table);
+    lines.reserve(entries->size());
+    for (const auto& entry : *entries)
+        lines.append(mountTableLineOf(entry));
     return lines;
 }
 

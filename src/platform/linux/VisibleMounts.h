@@ -1,13 +1,12 @@
 #pragma once
 
+#include "platform/MountTable.h"
 #include "platform/MountedVolumeList.h"
 
 #include <QList>
 #include <QString>
 
 #include <optional>
-
-struct libmnt_fs;
 
 namespace platform {
 
@@ -23,9 +22,10 @@ struct MountTableLine {
     bool isNetwork = false;
 };
 
-// The whole table of this process's mount namespace, in the kernel's order; nothing when it
-// cannot be read.
+// The whole table of this process's mount namespace (readMountInfo()), in the kernel's
+// order; nothing when it cannot be read.
 std::optional<QList<MountTableLine>> readMountTable();
+MountTableLine mountTableLineOf(const MountEntry& entry);
 
 // Whether a mount is a volume a user would call a drive or a share: the root, network file
 // systems, and whole file systems of block devices (or FUSE drivers mounted in the volumes

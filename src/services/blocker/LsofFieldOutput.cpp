@@ -1,6 +1,6 @@
 #include "services/blocker/LsofFieldOutput.h"
 
-#include "services/blocker/PathOnMount.h"
+#include "platform/VolumePaths.h"
 
 #include <QStringDecoder>
 #include <QStringList>
@@ -46,7 +46,7 @@ std::optional<LsofOpenFile> firstOpenFileOnMount(const QByteArray& output, const
         } else if (field == QLatin1Char('c')) {
             currentCommand = value.toString();
         } else if (field == QLatin1Char('n')) {
-            if (currentPid && *currentPid != ownPid && isPathOnMount(value.toString(), mountPoint))
+            if (currentPid && *currentPid != ownPid && platform::isPathAtOrBelow(value.toString(), mountPoint))
                 return LsofOpenFile{.pid = *currentPid, .command = currentCommand, .path = value.toString()};
         }
     }

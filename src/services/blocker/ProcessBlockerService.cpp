@@ -4,7 +4,7 @@
 #include "platform/ProcessRunner.h"
 #include "platform/ToolTable.h"
 #include "services/blocker/LsofFieldOutput.h"
-#include "services/blocker/PathOnMount.h"
+#include "platform/VolumePaths.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -91,7 +91,7 @@ bool ProcessBlockerService::terminateBlockingProcess(const BlockingProcessInfo& 
     if (!held)
         return !inspector->identity(blocker.pid).has_value();
     const bool holdsVolume = std::any_of(held->begin(), held->end(), [&mountPoint](const QString& path) {
-        return isPathOnMount(path, mountPoint);
+        return platform::isPathAtOrBelow(path, mountPoint);
     });
     if (!holdsVolume)
         return true;

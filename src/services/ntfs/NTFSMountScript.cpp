@@ -41,7 +41,7 @@ NTFSMountTarget ntfsMountTarget(const DiskVolume& volume, const QString& volumes
 
 QString ntfsMountOptions(unsigned uid, unsigned gid, const QString& volumeLabel)
 {
-    return QStringLiteral("rw,allow_other,recover,remove_hiberfile,uid=%1,gid=%2,umask=000,volname=")
+    return QStringLiteral("rw,nodev,nosuid,allow_other,recover,remove_hiberfile,uid=%1,gid=%2,umask=000,volname=")
                .arg(uid)
                .arg(gid)
         + volumeLabel;

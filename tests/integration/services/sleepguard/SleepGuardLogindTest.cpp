@@ -196,6 +196,14 @@ TEST_F(SleepGuardLogindTest, RealMonitorEjectsAtSleepAndTheDriveIsBackAfterWake)
         }
     } cleanup{monitor, loop.get(), {mountPoint}, createdVolumesFolder};
     ASSERT_TRUE(loop->mount(mountPoint, false, &error)) << error.toStdString();
+    // Another program's drive, mounted beside the test's: the sleep road must not reach it.
+    auto other = LoopVolume::create(LoopVolume::Kind::exfat, QStringLiteral("SGOTHER"), 16, &error);
+    ASSERT_TRUE(other) << error.toStdString();
+    other->behaveAsAnotherProgramsVolume();
+    const QString otherPoint = platform::volumesFolder() + QStringLiteral("/SGOTHER-")
+        + QString::number(QCoreApplication::applicationPid());
+    cleanup.folders.append(otherPoint);
+    ASSERT_TRUE(other->mount(otherPoint, false, &error)) << error.toStdString();
 
     monitor = std::make_unique<DiskMonitorService>();
     auto listed = [&]() -> std::optional<DiskVolume> {
@@ -225,4 +233,5 @@ TEST_F(SleepGuardLogindTest, RealMonitorEjectsAtSleepAndTheDriveIsBackAfterWake)
     cleanup.folders += loop->currentMountPoints();
     EXPECT_EQ(loop->currentMountPoints().size(), 1) << "the wake mounts the drive again";
     EXPECT_TRUE(QTest::qWaitFor([&] { return listed().has_value(); }, 10000)) << "and the monitor lists it";
+    EXPECT_EQ(other->currentMountPoints(), QStringList{otherPoint}) << "another program's drive stays mounted";
 }

@@ -1,5 +1,5 @@
 #include "services/blocker/LsofFieldOutput.h"
-#include "services/blocker/PathOnMount.h"
+#include "platform/VolumePaths.h"
 
 #include <gtest/gtest.h>
 
@@ -95,6 +95,6 @@ TEST(PathOnMount, OnlyTheMountAndWhatLiesBelowIt)
         {"/media/u/USB/a", "", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(isPathOnMount(QString::fromUtf8(c.path), QString::fromUtf8(c.mount)), c.onMount)
+        EXPECT_EQ(platform::isPathAtOrBelow(QString::fromUtf8(c.path), QString::fromUtf8(c.mount)), c.onMount)
             << c.path << " on " << c.mount;
 }

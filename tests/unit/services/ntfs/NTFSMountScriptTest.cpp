@@ -111,7 +111,7 @@ TEST(NTFSMountScript, TargetFollowsTheVolumeName)
         EXPECT_EQ(target.mountPoint, QString::fromUtf8(c.expectedMountPoint)) << c.name;
     }
     EXPECT_EQ(ntfsMountOptions(501, 20, QStringLiteral("Bob's_Disk")),
-              QStringLiteral("rw,allow_other,recover,remove_hiberfile,uid=501,gid=20,umask=000,volname=Bob's_Disk"));
+              QStringLiteral("rw,nodev,nosuid,allow_other,recover,remove_hiberfile,uid=501,gid=20,umask=000,volname=Bob's_Disk"));
 }
 
 // The script run by a real shell, with every tool replaced by a recorder: what each tool

@@ -88,21 +88,35 @@ TEST(DiskUtilToolMountPoint, LabelsBecomeOneSafeFolderName)
     EXPECT_FALSE(mountFolderName(emoji, QStringLiteral("x")).back().isHighSurrogate());
 }
 
-TEST(DiskUtilToolMountPoint, ATakenNameGetsTheNextFreeNumber)
+TEST(DiskUtilToolMountPoint, TheFirstNameThatCanBeCreatedIsTaken)
 {
     struct Case {
-        QSet<QString> taken;
-        const char* chosen;
+        QSet<QString> existing;
+        QSet<QString> failing;
+        std::optional<QString> chosen;
     };
     const Case cases[] = {
-        {{}, "/media/u/USB"},
-        {{"/media/u/USB"}, "/media/u/USB 1"},
-        {{"/media/u/USB", "/media/u/USB 1", "/media/u/USB 2"}, "/media/u/USB 3"},
-        {{"/media/u/USB 1"}, "/media/u/USB"},
+        {{}, {}, "/media/u/USB"},
+        {{"/media/u/USB"}, {}, "/media/u/USB 1"},
+        {{"/media/u/USB", "/media/u/USB 1", "/media/u/USB 2"}, {}, "/media/u/USB 3"},
+        {{"/media/u/USB 1"}, {}, "/media/u/USB"},
+        // A folder that cannot be made for another reason ends the search: nothing is mounted.
+        {{"/media/u/USB"}, {"/media/u/USB 1"}, std::nullopt},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(chooseMountPoint("/media/u", "USB", [&](const QString& path) { return c.taken.contains(path); }),
-                  QString::fromUtf8(c.chosen));
+    for (const auto& c : cases) {
+        QStringList tried;
+        const auto chosen = claimMountPoint("/media/u", "USB", [&](const QString& path) {
+            tried.append(path);
+            if (c.failing.contains(path))
+                return FolderClaim::failed;
+            return c.existing.contains(path) ? FolderClaim::exists : FolderClaim::created;
+        });
+        EXPECT_EQ(chosen, c.chosen);
+        EXPECT_EQ(tried.removeDuplicates(), 0) << "each name is tried once";
+    }
+    int calls = 0;
+    EXPECT_EQ(claimMountPoint("/media/u", "USB", [&](const QString&) { ++calls; return FolderClaim::exists; }), std::nullopt);
+    EXPECT_EQ(calls, 1000);
 }
 
 TEST(DiskUtilToolMountPlan, KernelDriverFirstThenFuseNTFSAlwaysReadOnly)
@@ -120,19 +134,19 @@ TEST(DiskUtilToolMountPlan, KernelDriverFirstThenFuseNTFSAlwaysReadOnly)
     const QString n = "/dev/sdb1";
     const QString m = "/media/u/X";
     const Case cases[] = {
-        {"ntfs", false, false, MountPlan{"/usr/bin/ntfs-3g", {"-o", "ro,uid=1000,gid=100", n, m}, true}},
-        {"ntfs", true, false, MountPlan{"/usr/bin/ntfs-3g", {"-o", "ro,uid=1000,gid=100", n, m}, true}},
-        {"ntfs", false, true, MountPlan{"/usr/bin/mount", {"-t", "ntfs3", "-o", "ro,uid=1000,gid=100", n, m}, true}},
-        {"exfat", false, false, MountPlan{"/usr/sbin/mount.exfat-fuse", {"-o", "uid=1000,gid=100", n, m}, false}},
-        {"exfat", true, false, MountPlan{"/usr/sbin/mount.exfat-fuse", {"-o", "ro,uid=1000,gid=100", n, m}, true}},
-        {"exfat", false, true, MountPlan{"/usr/bin/mount", {"-t", "exfat", "-o", "uid=1000,gid=100", n, m}, false}},
+        {"ntfs", false, false, MountPlan{"/usr/bin/ntfs-3g", {"-o", "ro,nodev,nosuid,uid=1000,gid=100", n, m}, true}},
+        {"ntfs", true, false, MountPlan{"/usr/bin/ntfs-3g", {"-o", "ro,nodev,nosuid,uid=1000,gid=100", n, m}, true}},
+        {"ntfs", false, true, MountPlan{"/usr/bin/mount", {"-t", "ntfs3", "-o", "ro,nodev,nosuid,uid=1000,gid=100", n, m}, true}},
+        {"exfat", false, false, MountPlan{"/usr/sbin/mount.exfat-fuse", {"-o", "nodev,nosuid,uid=1000,gid=100", n, m}, false}},
+        {"exfat", true, false, MountPlan{"/usr/sbin/mount.exfat-fuse", {"-o", "ro,nodev,nosuid,uid=1000,gid=100", n, m}, true}},
+        {"exfat", false, true, MountPlan{"/usr/bin/mount", {"-t", "exfat", "-o", "nodev,nosuid,uid=1000,gid=100", n, m}, false}},
         {"vfat", false, false,
-         MountPlan{"/usr/bin/fusefat", {"-o", "rw+,uid=1000,gid=100,allow_other,fsname=/dev/sdb1", n, m}, false}},
+         MountPlan{"/usr/bin/fusefat", {"-o", "rw+,nodev,nosuid,uid=1000,gid=100,allow_other,fsname=/dev/sdb1", n, m}, false}},
         {"vfat", true, false,
-         MountPlan{"/usr/bin/fusefat", {"-o", "ro,uid=1000,gid=100,allow_other,fsname=/dev/sdb1", n, m}, true}},
-        {"vfat", true, true, MountPlan{"/usr/bin/mount", {"-t", "vfat", "-o", "ro,uid=1000,gid=100", n, m}, true}},
-        {"ext4", false, true, MountPlan{"/usr/bin/mount", {"-t", "ext4", n, m}, false}},
-        {"ext4", true, true, MountPlan{"/usr/bin/mount", {"-t", "ext4", "-o", "ro", n, m}, true}},
+         MountPlan{"/usr/bin/fusefat", {"-o", "ro,nodev,nosuid,uid=1000,gid=100,allow_other,fsname=/dev/sdb1", n, m}, true}},
+        {"vfat", true, true, MountPlan{"/usr/bin/mount", {"-t", "vfat", "-o", "ro,nodev,nosuid,uid=1000,gid=100", n, m}, true}},
+        {"ext4", false, true, MountPlan{"/usr/bin/mount", {"-t", "ext4", "-o", "nodev,nosuid", n, m}, false}},
+        {"ext4", true, true, MountPlan{"/usr/bin/mount", {"-t", "ext4", "-o", "ro,nodev,nosuid", n, m}, true}},
         {"ext4", false, false, std::nullopt},
         {"apfs", false, false, std::nullopt},
     };
