@@ -37,6 +37,9 @@ std::optional<LabelRuleViolation> checkVolumeLabel(FileSystemFormat fileSystem, 
     if (name.startsWith(QLatin1Char('-')))
         return LabelRuleViolation{.problem = LabelProblem::leadingDash, .character = QStringLiteral("-")};
     if (fileSystem == FileSystemFormat::fat32) {
+        // FAT pads labels with blanks on the right; one on the left is refused by the tools.
+        if (name.startsWith(QLatin1Char(' ')))
+            return LabelRuleViolation{.problem = LabelProblem::leadingBlank, .character = QStringLiteral(" ")};
         for (qsizetype i = 0; i < name.size(); ++i) {
             const QChar c = name[i];
             if (c.unicode() > 0x7e || kFatForbidden.contains(c)) {
@@ -69,6 +72,9 @@ QString labelRuleMessage(FileSystemFormat fileSystem, const LabelRuleViolation& 
                        : QStringLiteral("%1 names cannot contain \"%2\" (only English letters, digits, spaces and "
                                         "basic symbols)")
                              .arg(format, violation.character);
+    case LabelProblem::leadingBlank:
+        return chinese ? QStringLiteral("%1 名稱不能以空格開頭").arg(format)
+                       : QStringLiteral("%1 names cannot begin with a space").arg(format);
     case LabelProblem::tooLong:
         return chinese ? QStringLiteral("%1 名稱最多只能有 %2 個字元").arg(format).arg(violation.limit)
                        : QStringLiteral("%1 names can be at most %2 characters long").arg(format).arg(violation.limit);

@@ -15,7 +15,7 @@
 //   NTFS:  at most 128 UTF-16 code units
 // For all three: no control characters (line breaks, tabs), and no "-" at the start, which
 // the relabelling tools would take for an option. An empty name breaks no rule.
-enum class LabelProblem { controlCharacter, leadingDash, characterNotAllowed, tooLong };
+enum class LabelProblem { controlCharacter, leadingDash, characterNotAllowed, tooLong, leadingBlank };
 
 struct LabelRuleViolation {
     LabelProblem problem = LabelProblem::tooLong;

@@ -20,7 +20,9 @@ TEST_F(OtherProgramsVolumesTest, EjectAllTakesOnlyTheTestsOwnVolumes)
 
     startMonitor();
     ASSERT_TRUE(waitUntil([&] { return listedAt(ownPath).has_value(); }));
-    EXPECT_FALSE(listedAt(otherPath)) << "another program's drive is not the test's to list";
+    // Nothing but the test's own drive is listed, whatever else the machine has mounted.
+    for (const DiskVolume& volume : monitor->ejectableVolumes())
+        ASSERT_EQ(volume.mountPoint, ownPath) << "another program's drive is not the test's to list";
 
     finish(monitor->ejectAllExternalVolumes(false));
 

@@ -66,13 +66,17 @@ TEST_F(DiskUtilTool, AFolderInUseGetsASuffixAndNothingIsMountedOverIt)
     EXPECT_EQ(mounted.output, taken + QStringLiteral(" 1"));
     EXPECT_FALSE(mountAt(taken));
     EXPECT_TRUE(QFile::exists(keep.path));
-    volume->unmountAll();
+    // The tool's own unmount takes its folder along.
+    ASSERT_EQ(diskutil({"unmount", volume->devicePath()}).exitStatus, 0);
+    EXPECT_FALSE(QFileInfo::exists(taken + QStringLiteral(" 1")));
 
-    // An empty folder left behind by an unmount is no obstacle: it is used as it is.
+    // An existing folder is never mounted over, also an empty one: it may be the folder of
+    // another volume of the same name that is being mounted at this moment.
     QFile::remove(keep.path);
-    const auto reused = diskutil({"mount", volume->devicePath()});
-    ASSERT_EQ(reused.exitStatus, 0) << reused.output.toStdString();
-    EXPECT_EQ(reused.output, taken);
+    const auto again = diskutil({"mount", volume->devicePath()});
+    ASSERT_EQ(again.exitStatus, 0) << again.output.toStdString();
+    EXPECT_EQ(again.output, taken + QStringLiteral(" 1"));
+    EXPECT_FALSE(mountAt(taken));
 }
 
 TEST_F(DiskUtilTool, ABusyVolumeStaysMountedAndHealthyEvenWhenForced)

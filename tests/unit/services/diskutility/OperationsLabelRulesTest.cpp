@@ -39,6 +39,10 @@ TEST(OperationsLabelRulesTest, EachFileSystemItsOwnLengthAndCharacters)
         {FileSystemFormat::fat32, "Caf\u00e9", notAllowed("\u00e9")},
         {FileSystemFormat::fat32, "A\U0001F600", notAllowed("\U0001F600")},
         {FileSystemFormat::fat32, "A\tB", control("\t")},
+        // FAT pads labels on the right: a blank in front is refused, one inside is not.
+        {FileSystemFormat::fat32, " LEAD", LabelRuleViolation{.problem = Problem::leadingBlank, .character = " "}},
+        {FileSystemFormat::fat32, "A B ", std::nullopt},
+        {FileSystemFormat::exfat, " Lead", std::nullopt},
         // exFAT: eleven UTF-16 units, any character but control ones.
         {FileSystemFormat::exfat, "Photos:2024", std::nullopt},
         {FileSystemFormat::exfat, "\u65b0\u7684\u540d\u5b57", std::nullopt},
@@ -73,6 +77,9 @@ TEST(OperationsLabelRulesTest, MessagesNameTheRuleInBothLanguages)
     const LabelRuleViolation comma{.problem = Problem::characterNotAllowed, .character = ","};
     EXPECT_TRUE(labelRuleMessage(FileSystemFormat::fat32, comma, AppLanguage::english).startsWith("FAT32 names cannot contain \",\""));
     EXPECT_TRUE(labelRuleMessage(FileSystemFormat::fat32, comma, AppLanguage::zhHant).startsWith("FAT32 名稱不能包含「,」"));
+    const LabelRuleViolation blank{.problem = Problem::leadingBlank, .character = " "};
+    EXPECT_EQ(labelRuleMessage(FileSystemFormat::fat32, blank, AppLanguage::english), "FAT32 names cannot begin with a space");
+    EXPECT_EQ(labelRuleMessage(FileSystemFormat::fat32, blank, AppLanguage::zhHant), "FAT32 名稱不能以空格開頭");
 }
 
 } // namespace
