@@ -1,4 +1,4 @@
-#include "unit/ntfs/QStringPrinting.h"
+#include "support/QStringPrinting.h"
 
 #include "diskutil/EjectPlan.h"
 #include "diskutil/ToolSupport.h"

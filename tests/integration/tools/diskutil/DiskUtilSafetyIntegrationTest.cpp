@@ -1,7 +1,7 @@
 #include "RawLoopDevice.h"
 
-#include "integration/ntfs/RealVolumeFixture.h"
-#include "unit/ntfs/QStringPrinting.h"
+#include "integration/services/ntfs/RealVolumeFixture.h"
+#include "support/QStringPrinting.h"
 
 #include "platform/linux/Superblock.h"
 
