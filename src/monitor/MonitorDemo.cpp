@@ -6,14 +6,15 @@
 
 // Three sample drives that show every state a card can have, for screenshots and for
 // trying the application without hardware. They live in the volumes folder by name only;
-// every operation simulates its outcome on them.
+// every operation simulates its outcome on them. Their device names are of a form no Linux
+// kernel gives a device ("disk4s1"), so no road that goes by name can reach a real drive.
 void DiskMonitorService::setupDemoVolumes()
 {
     const QString folder = platform::volumesFolder() + QLatin1Char('/');
     const bool readWrite = supportsPrivilegedDiskOperations && AppSettings::shared().autoMountNTFSReadWrite();
     m_demoVolumes = {
         DiskVolume({.id = QStringLiteral("demo-ntfs-t7"),
-                    .bsdName = QStringLiteral("sdd1"),
+                    .bsdName = QStringLiteral("disk4s1"),
                     .name = QStringLiteral("Samsung T7 Shield"),
                     .fileSystem = FileSystemFormat::ntfs,
                     .mountPoint = folder + QStringLiteral("Samsung T7 Shield"),
@@ -28,7 +29,7 @@ void DiskMonitorService::setupDemoVolumes()
                     .isSpotlightDisabled = true,
                     .isDemo = true}),
         DiskVolume({.id = QStringLiteral("demo-ntfs-dirty"),
-                    .bsdName = QStringLiteral("sde1"),
+                    .bsdName = QStringLiteral("disk5s1"),
                     .name = QStringLiteral("WD My Passport Ultra"),
                     .fileSystem = FileSystemFormat::ntfs,
                     .mountPoint = folder + QStringLiteral("WD My Passport Ultra"),
@@ -43,7 +44,7 @@ void DiskMonitorService::setupDemoVolumes()
                     .isSpotlightDisabled = false,
                     .isDemo = true}),
         DiskVolume({.id = QStringLiteral("demo-exfat-busy"),
-                    .bsdName = QStringLiteral("mmcblk0p1"),
+                    .bsdName = QStringLiteral("disk6s1"),
                     .name = QStringLiteral("SanDisk Extreme Pro SD"),
                     .fileSystem = FileSystemFormat::exfat,
                     .mountPoint = folder + QStringLiteral("SanDisk Extreme Pro SD"),

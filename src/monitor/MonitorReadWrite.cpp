@@ -63,6 +63,14 @@ void applyUserReadWriteMount(DiskMonitorService& monitor, const DiskVolume& volu
     markReadWrite(monitor, volume.id(), mountPath);
 }
 
+// A switch refused because a program uses the volume: the program is kept on the record, as
+// after a failed eject, so the surfaces can name it and offer to end it.
+void rememberBlocker(DiskMonitorService& monitor, const QString& id, const ServiceError& failure)
+{
+    if (const auto& blocker = failure.blockingProcess)
+        monitor.updateVolume(id, [&blocker](DiskVolume& stored) { stored.blockingProcess = *blocker; });
+}
+
 // A read/write mount or repair that failed: the list is read again (the engine gave the
 // volume back), and the driver's error appears both as a toast and in a banner.
 void reportMountFailure(DiskMonitorService& monitor, const QString& label, const DiskVolume& volume,
@@ -70,6 +78,7 @@ void reportMountFailure(DiskMonitorService& monitor, const QString& label, const
 {
     const QString error = failure.localizedDescription();
     monitor.refreshPhysicalVolumes();
+    rememberBlocker(monitor, volume.id(), failure);
     monitor.showToast(error);
     monitor.announcer().showStatusBanner(label, volume.name, error, false);
 }
@@ -107,6 +116,21 @@ QCoro::Task<> DiskMonitorService::toggleReadWriteMode(DiskVolume volume)
     const QString id = volume.id();
     setIsBusyVolumeID(id);
 
+    if (volume.isDemo) {
+        // A sample drive only pretends: no engine runs, nothing on the machine is touched.
+        auto pause = clock().sleep(demoRemountDelay);
+        co_await std::move(pause);
+        if (!self)
+            co_return;
+        const bool toReadOnly = volume.mountState == VolumeMountState::mountedReadWrite;
+        updateVolume(id, [toReadOnly](DiskVolume& stored) {
+            stored.mountState = toReadOnly ? VolumeMountState::mountedReadOnly : VolumeMountState::mountedReadWrite;
+        });
+        showToast(toReadOnly ? texts().switchedToReadOnlyToast(volume.name) : texts().readWriteEnabledToast(volume.name));
+        setIsBusyVolumeID(std::nullopt);
+        co_return;
+    }
+
     if (volume.mountState == VolumeMountState::mountedReadWrite) {
         // Held before the switch starts: the system's read-only mount announces itself while
         // the switch may still be running, and it must not be mounted read/write again.
@@ -122,6 +146,7 @@ QCoro::Task<> DiskMonitorService::toggleReadWriteMode(DiskVolume volume)
         } else {
             m_userReadOnlyFingerprints.remove(key);
             // The list stays as it is; the user still learns that the switch did not happen.
+            rememberBlocker(*this, id, result.error());
             showToast(texts().readOnlySwitchFailedToast(volume.name, result.error().localizedDescription()));
         }
         setIsBusyVolumeID(std::nullopt);
@@ -152,6 +177,20 @@ QCoro::Task<> DiskMonitorService::repairDirtyVolume(DiskVolume volume)
     const QString id = volume.id();
     setIsBusyVolumeID(id);
     showToast(texts().repairingToast());
+
+    if (volume.isDemo) {
+        auto pause = clock().sleep(demoRemountDelay);
+        co_await std::move(pause);
+        if (!self)
+            co_return;
+        updateVolume(id, [](DiskVolume& stored) {
+            stored.mountState = VolumeMountState::mountedReadWrite;
+            stored.hasDirtyBit = false;
+        });
+        showToast(texts().repairedToast(volume.name));
+        setIsBusyVolumeID(std::nullopt);
+        co_return;
+    }
 
     auto repair = NTFSDriverService::shared().repairDirtyBitAndMount(volume, track());
     const auto result = co_await std::move(repair);

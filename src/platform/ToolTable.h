@@ -23,6 +23,7 @@ struct ToolTable {
     QString sleep;
     QString kill;
     QString losetup;
+    QString findmnt;
     // The FUSE drivers the disk utility mounts with where the kernel has no driver of its own.
     QString ntfs3g;
     QString mountExfatFuse;

@@ -41,6 +41,7 @@ std::shared_ptr<ToolTable> makeSystemImplementation<ToolTable>()
     table->sleep = QStringLiteral("/usr/bin/sleep");
     table->kill = QStringLiteral("/usr/bin/kill");
     table->losetup = QStringLiteral("/usr/sbin/losetup");
+    table->findmnt = QStringLiteral("/usr/bin/findmnt");
     table->ntfs3g = QStringLiteral("/usr/bin/ntfs-3g");
     table->mountExfatFuse = QStringLiteral("/usr/sbin/mount.exfat-fuse");
     table->fusefat = QStringLiteral("/usr/bin/fusefat");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/model/BlockingProcessInfo.h"
+
 #include <QString>
 
 #include <optional>
@@ -13,6 +15,8 @@ struct ServiceError {
     QString domain;
     int code = 0;
     std::optional<QString> message;
+    // The program that keeps the volume in use, when that is why the operation refused.
+    std::optional<BlockingProcessInfo> blockingProcess;
 
     // What a toast or banner shows: the message, or the domain and code when there is none.
     QString localizedDescription() const

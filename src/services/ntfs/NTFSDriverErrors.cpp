@@ -30,6 +30,19 @@ ServiceError ntfsMountFailedError(const QString& privilegedLog, AppLanguage lang
             .message = pick(language, "Please verify your Mac login password.", "請確認輸入的 Mac 登入密碼正確。")};
 }
 
+ServiceError ntfsVolumeBusyError(const std::optional<BlockingProcessInfo>& blocker, AppLanguage language)
+{
+    QString text;
+    if (blocker)
+        text = pick(language, "\"%1\" is using this drive. Please close it and try again.",
+                    "「%1」正在使用此磁碟，請先關閉再試一次。")
+                   .arg(blocker->appName);
+    else
+        text = pick(language, "Another program is using this drive. Please close it and try again.",
+                    "其他程式正在使用此磁碟，請先關閉再試一次。");
+    return {.domain = ntfsDriverErrorDomain, .code = ntfsVolumeBusyCode, .message = text, .blockingProcess = blocker};
+}
+
 ServiceError ntfsReadOnlySwitchError(int exitStatus)
 {
     return {.domain = ntfsDriverErrorDomain, .code = exitStatus, .message = std::nullopt};

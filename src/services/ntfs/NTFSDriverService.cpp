@@ -7,6 +7,8 @@
 #include "platform/MountTable.h"
 #include "platform/ProcessRunner.h"
 #include "platform/ToolTable.h"
+#include "platform/VolumePaths.h"
+#include "services/blocker/ProcessBlockerService.h"
 #include "services/diskutility/DiskUtilityService.h"
 #include "services/ntfs/NTFSDriverErrors.h"
 #include "services/ntfs/NTFSMountScript.h"
@@ -28,6 +30,7 @@ namespace {
 // Checks of a fresh mount before it counts as failed: about four seconds in all.
 constexpr int kWritableChecks = 16;
 constexpr auto kWritableCheckInterval = 250ms;
+constexpr double kBlockerLookupSeconds = 3.0;
 
 // The system's own mounts are never reported as a writable engine mount, also when a path
 // that is no mount point of its own falls through to them.
@@ -41,6 +44,27 @@ AppLanguage currentLanguage()
     if (app && QThread::currentThread() == app->thread())
         return AppSettings::shared().language();
     return storedAppLanguage();
+}
+
+// What the read-only switch found: the disk utility's status, or the program that keeps
+// the volume mounted.
+struct SwitchOutcome {
+    int status = 0;
+    std::optional<BlockingProcessInfo> blocker;
+};
+
+// The program that keeps the device mounted, when it is still mounted after an unmount was
+// refused; nothing when it is not mounted or nobody can be named.
+std::optional<BlockingProcessInfo> holderOfMountedDevice(const QString& device)
+{
+    const QString node = QFileInfo(device).canonicalFilePath();
+    for (const auto& entry : platform::MountTable::shared()->entries()) {
+        if (entry.source != device && (node.isEmpty() || QFileInfo(entry.source).canonicalFilePath() != node))
+            continue;
+        if (auto blocker = ProcessBlockerService::shared().findBlockingProcess(entry.mountPoint, kBlockerLookupSeconds))
+            return blocker;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -155,6 +179,13 @@ QCoro::Task<ServiceResult<QString>> NTFSDriverService::mountReadWrite(DiskVolume
 
     auto scriptRun = runDetached([script] { return DiskUtilityService::shared().runWithAdminPrivileges(script); });
     const bool scriptSucceeded = co_await std::move(scriptRun);
+    if (!scriptSucceeded && DiskUtilityService::shared().lastPrivilegedCommandLog().contains(kNTFSMountScriptBusyLine)) {
+        // The script stopped before touching a volume that a program uses: it stays as it
+        // was, and there is nothing to give back.
+        auto lookup = runDetached([device] { return holderOfMountedDevice(device); });
+        const std::optional<BlockingProcessInfo> blocker = co_await std::move(lookup);
+        co_return ntfsVolumeBusyError(blocker, currentLanguage());
+    }
     if (scriptSucceeded) {
         for (int check = 0; check < kWritableChecks; ++check) {
             auto pause = QCoro::sleepFor(kWritableCheckInterval);
@@ -182,20 +213,24 @@ QCoro::Task<ServiceResult<QString>> NTFSDriverService::repairDirtyBitAndMount(Di
 
 QCoro::Task<ServiceResult<QString>> NTFSDriverService::mountReadOnly(DiskVolume volume)
 {
-    const QString device = QStringLiteral("/dev/") + volume.bsdName;
-    const QString mountPoint = volume.mountPoint.value_or(QString());
-    const QString umount = platform::ToolTable::shared()->umount;
+    const QString device = platform::deviceNodePath(volume.bsdName);
     const QString diskutil = platform::ToolTable::shared()->diskutil;
     const QString systemPath = platform::EngineEnvironment::shared()->volumesFolder() + QLatin1Char('/') + volume.name;
+    // Never forced: a FUSE mount forced off under a program that has a file open dies with
+    // the program's unsaved work. A volume in use stays as it is, and its user is named.
     auto commands = runDetached([=] {
-        if (!mountPoint.isEmpty())
-            runProcess(umount, {QStringLiteral("-f"), mountPoint});
-        runProcess(diskutil, {QStringLiteral("unmount"), QStringLiteral("force"), device});
-        return runProcess(diskutil, {QStringLiteral("mount"), QStringLiteral("readOnly"), device});
+        SwitchOutcome outcome;
+        if (runProcess(diskutil, {QStringLiteral("unmount"), device}) != 0)
+            if ((outcome.blocker = holderOfMountedDevice(device)))
+                return outcome;
+        outcome.status = runProcess(diskutil, {QStringLiteral("mount"), QStringLiteral("readOnly"), device});
+        return outcome;
     });
-    const int status = co_await std::move(commands);
-    if (status != 0)
-        co_return ntfsReadOnlySwitchError(status);
+    const SwitchOutcome outcome = co_await std::move(commands);
+    if (outcome.blocker)
+        co_return ntfsVolumeBusyError(*outcome.blocker, currentLanguage());
+    if (outcome.status != 0)
+        co_return ntfsReadOnlySwitchError(outcome.status);
     co_return systemPath;
 }
 

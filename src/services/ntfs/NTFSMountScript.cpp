@@ -1,6 +1,7 @@
 #include "services/ntfs/NTFSMountScript.h"
 
 #include "core/shell/ShellQuote.h"
+#include "platform/VolumePaths.h"
 
 #include <QStringList>
 
@@ -25,7 +26,7 @@ QString toolWord(const QString& path)
 NTFSMountTarget ntfsMountTarget(const DiskVolume& volume, const QString& volumesFolder)
 {
     NTFSMountTarget target;
-    target.device = QStringLiteral("/dev/") + volume.bsdName;
+    target.device = platform::deviceNodePath(volume.bsdName);
     target.base = volume.name.isEmpty() ? volume.bsdName : QString(volume.name).replace(QLatin1Char('/'), QLatin1Char('_'));
     // "." and ".." would name the volumes folder or its parent, which the script would then
     // hand to the user and open to everyone.
@@ -59,11 +60,16 @@ QString buildNTFSMountScript(const NTFSMountScriptInput& in)
 
     const QStringList lines{
         QStringLiteral("export FUSE_NFSSRV_PATH=") + shellQuote(in.goNfsv4Path),
+        // Never forced: a forced unmount cuts a FUSE volume off from its driver under the
+        // programs that use it. A volume still mounted afterwards is in use, and the script
+        // ends before anything else touches the device.
         QStringLiteral("unmount_vol() {"),
-        QStringLiteral("    ") + toolWord(t.umount) + QStringLiteral(" -f ") + mountPoint + QStringLiteral(" 2>/dev/null || true"),
-        QStringLiteral("    ") + toolWord(t.diskutil) + QStringLiteral(" unmount force ") + device
-            + QStringLiteral(" 2>/dev/null || true"),
-        QStringLiteral("    ") + toolWord(t.umount) + QStringLiteral(" -f ") + device + QStringLiteral(" 2>/dev/null || true"),
+        QStringLiteral("    ") + toolWord(t.umount) + QLatin1Char(' ') + mountPoint + QStringLiteral(" 2>/dev/null || true"),
+        QStringLiteral("    ") + toolWord(t.diskutil) + QStringLiteral(" unmount ") + device + QStringLiteral(" 2>/dev/null || true"),
+        QStringLiteral("    if ") + toolWord(t.findmnt) + QStringLiteral(" --source ") + device + QStringLiteral(" >/dev/null 2>&1; then"),
+        QStringLiteral("        echo ") + shellQuote(kNTFSMountScriptBusyLine),
+        QStringLiteral("        exit ") + QString::number(kNTFSMountScriptBusyStatus),
+        QStringLiteral("    fi"),
         QStringLiteral("}"),
         QStringLiteral("unmount_vol"),
         toolWord(t.mkdir) + QStringLiteral(" -p ") + mountPoint,

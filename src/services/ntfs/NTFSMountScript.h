@@ -30,7 +30,14 @@ struct NTFSMountScriptInput {
     unsigned gid = 0;
 };
 
+// The exit status of the mount script when the volume is in use: nothing was changed.
+inline constexpr int kNTFSMountScriptBusyStatus = 16;
+// The line it prints then, so the caller can tell from the log of the privileged command.
+inline const QString kNTFSMountScriptBusyLine = QStringLiteral("brindleaf: the volume is in use; nothing was changed");
+
 // The root script that replaces the system's mount of the device with an ntfs-3g
 // read/write mount, clearing Windows' dirty flag and trying once more when the first
-// attempt fails. Its exit status is that of the last ntfs-3g run.
+// attempt fails. Its exit status is that of the last ntfs-3g run, or
+// kNTFSMountScriptBusyStatus when the device stayed mounted (a program uses it): then
+// nothing else ran.
 QString buildNTFSMountScript(const NTFSMountScriptInput& input);

@@ -4,6 +4,7 @@
 #include "core/settings/AppSettings.h"
 #include "platform/ProcessRunner.h"
 #include "platform/ToolTable.h"
+#include "platform/VolumePaths.h"
 
 #include <QPointer>
 
@@ -112,8 +113,28 @@ void SleepGuardService::sleepRoadFinished()
 
 void SleepGuardService::enqueue(Road road)
 {
+    if (road == Road::sleep && m_isRunningWakeRoad && !m_isRunningSleepBesideWake) {
+        m_wakeRoadGivesWay = true;
+        runSleepBesideWake(m_diskMonitor);
+        return;
+    }
     m_pendingRoads.push_back({.road = road, .diskMonitor = m_diskMonitor});
     if (!m_isRunningRoads)
+        runPendingRoads();
+}
+
+QCoro::Task<> SleepGuardService::runSleepBesideWake(std::shared_ptr<SleepGuardMonitor> diskMonitor)
+{
+    QPointer<SleepGuardService> self(this);
+    m_isRunningSleepBesideWake = true;
+    auto road = handleSystemWillSleep(std::move(diskMonitor));
+    co_await std::move(road);
+    if (!self)
+        co_return;
+    m_isRunningSleepBesideWake = false;
+    sleepRoadFinished();
+    // Roads announced meanwhile waited for this one.
+    if (!m_isRunningRoads && !m_pendingRoads.empty())
         runPendingRoads();
 }
 
@@ -122,17 +143,26 @@ QCoro::Task<> SleepGuardService::runPendingRoads()
     QPointer<SleepGuardService> self(this);
     m_isRunningRoads = true;
     while (!m_pendingRoads.empty()) {
+        // A sleep road running beside a wake road that gave way restarts the queue when it
+        // is done: nothing queued after it may run beside it.
+        if (m_isRunningSleepBesideWake)
+            break;
         const PendingRoad next = m_pendingRoads.front();
         m_pendingRoads.pop_front();
         if (next.road == Road::sleep) {
-            co_await handleSystemWillSleep(next.diskMonitor);
+            auto road = handleSystemWillSleep(next.diskMonitor);
+            co_await std::move(road);
             if (!self)
                 co_return;
             sleepRoadFinished();
         } else {
-            co_await handleSystemDidWake(next.diskMonitor);
+            m_isRunningWakeRoad = true;
+            m_wakeRoadGivesWay = false;
+            auto road = handleSystemDidWake(next.diskMonitor);
+            co_await std::move(road);
             if (!self)
                 co_return;
+            m_isRunningWakeRoad = false;
         }
     }
     m_isRunningRoads = false;
@@ -151,13 +181,14 @@ QCoro::Task<> SleepGuardService::handleSystemWillSleep(std::shared_ptr<SleepGuar
     // Recorded before any eject, whatever the ejects then do.
     QStringList names;
     for (const DiskVolume& volume : mounted)
-        if (!volume.isNetworkShare && !volume.bsdName.isEmpty())
-            names.append(volume.bsdName);
+        if (!volume.isNetworkShare && !volume.isDemo && !volume.bsdName.isEmpty())
+            names.append(volume.bsdName); // a sample drive's name is nothing to mount at wake
     m_unmountedBSDNodesBeforeSleep = names;
 
     for (const DiskVolume& volume : mounted) {
         // The automatic-clean setting as it stands at each eject.
-        co_await diskMonitor->ejectVolume(volume, AppSettings::shared().autoCleanGhostOnEject());
+        auto eject = diskMonitor->ejectVolume(volume, AppSettings::shared().autoCleanGhostOnEject());
+        co_await std::move(eject);
         if (!self)
             co_return;
     }
@@ -173,18 +204,30 @@ QCoro::Task<> SleepGuardService::handleSystemDidWake(std::shared_ptr<SleepGuardM
         co_return;
     m_unmountedBSDNodesBeforeSleep.clear();
 
-    for (const QString& name : names) {
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (m_wakeRoadGivesWay) {
+            // A sleep came: the drives not mounted yet are the next wake's, beside the ones
+            // that sleep ejects.
+            for (const QString& left : names.mid(i))
+                if (!m_unmountedBSDNodesBeforeSleep.contains(left))
+                    m_unmountedBSDNodesBeforeSleep.append(left);
+            co_return;
+        }
+        const QString& name = names[i];
         const QList<DiskVolume> listed = diskMonitor->volumes();
-        const auto entry = std::find_if(listed.begin(), listed.end(),
-                                        [&](const DiskVolume& volume) { return volume.bsdName == name; });
+        const auto entry = std::find_if(listed.begin(), listed.end(), [&](const DiskVolume& volume) {
+            return volume.bsdName == name && !volume.isDemo;
+        });
         if (entry == listed.end()) {
-            co_await runDiskutilMount(name);
+            auto mount = runDiskutilMount(name);
+            co_await std::move(mount);
         } else if (entry->isMounted()) {
             // Still mounted means its eject failed because something held it open; a
             // remount would first force it off the system with those files still open.
             continue;
         } else {
-            co_await diskMonitor->remountVolume(*entry);
+            auto remount = diskMonitor->remountVolume(*entry);
+            co_await std::move(remount);
         }
         if (!self)
             co_return;
@@ -201,7 +244,7 @@ QCoro::Task<> SleepGuardService::runDiskutilMount(QString bsdName)
         co_return;
     const platform::ProcessRequest request{
         .program = diskutil,
-        .arguments = {QStringLiteral("mount"), QStringLiteral("/dev/") + bsdName},
+        .arguments = {QStringLiteral("mount"), platform::deviceNodePath(bsdName)},
         .timeout = kWakeMountTimeout,
     };
     // Its outcome changes nothing: the rescan afterwards shows what is mounted.

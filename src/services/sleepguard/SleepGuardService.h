@@ -53,6 +53,7 @@ private:
     void systemDidWake();
     void enqueue(Road road);
     QCoro::Task<> runPendingRoads();
+    QCoro::Task<> runSleepBesideWake(std::shared_ptr<SleepGuardMonitor> diskMonitor);
     QCoro::Task<> handleSystemWillSleep(std::shared_ptr<SleepGuardMonitor> diskMonitor);
     QCoro::Task<> handleSystemDidWake(std::shared_ptr<SleepGuardMonitor> diskMonitor);
     static QCoro::Task<> runDiskutilMount(QString bsdName);
@@ -67,9 +68,14 @@ private:
     QStringList m_unmountedBSDNodesBeforeSleep;
     std::shared_ptr<SleepGuardMonitor> m_diskMonitor;
     // Each announcement's road runs after the one before has ended: a wake that arrives
-    // while the sleep ejects are still running must not remount beside them.
+    // while the sleep ejects are still running must not remount beside them. A sleep never
+    // waits for a wake road, though: the system sleeps once its short delay is over, so the
+    // wake road gives way at its next step and the sleep ejects at once.
     std::deque<PendingRoad> m_pendingRoads;
     bool m_isRunningRoads = false;
+    bool m_isRunningWakeRoad = false;
+    bool m_wakeRoadGivesWay = false;
+    bool m_isRunningSleepBesideWake = false;
     // Between the will-sleep and the did-wake announcement.
     bool m_isPreparingForSleep = false;
     // Sleep roads queued or running. Once none is left while the system prepares for

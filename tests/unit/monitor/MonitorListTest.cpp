@@ -173,13 +173,13 @@ TEST_F(MonitorListTest, DemoDrives)
         const auto& demo = m.demoVolumes();
         ASSERT_EQ(demo.size(), 3);
         const QString folder = platform::volumesFolder() + "/";
-        EXPECT_EQ(describe(demo[0]), "demo-ntfs-t7 | sdd1 | Samsung T7 Shield | NTFS | " + folder +
+        EXPECT_EQ(describe(demo[0]), "demo-ntfs-t7 | disk4s1 | Samsung T7 Shield | NTFS | " + folder +
                                          "Samsung T7 Shield | 2000398934016 | 1240120000000 | external | drive | "
                                          "<no source> | USB 3.2 Gen 2 (10 Gbps) | " + rawValue(c.firstState));
-        EXPECT_EQ(describe(demo[1]), "demo-ntfs-dirty | sde1 | WD My Passport Ultra | NTFS | " + folder +
+        EXPECT_EQ(describe(demo[1]), "demo-ntfs-dirty | disk5s1 | WD My Passport Ultra | NTFS | " + folder +
                                          "WD My Passport Ultra | 1000204886016 | 412500000000 | external | drive | "
                                          "<no source> | USB 3.0 SuperSpeed | dirty");
-        EXPECT_EQ(describe(demo[2]), "demo-exfat-busy | mmcblk0p1 | SanDisk Extreme Pro SD | exFAT | " + folder +
+        EXPECT_EQ(describe(demo[2]), "demo-exfat-busy | disk6s1 | SanDisk Extreme Pro SD | exFAT | " + folder +
                                          "SanDisk Extreme Pro SD | 512110190592 | 198400000000 | external | drive | "
                                          "<no source> | Thunderbolt SDXC Reader | rw");
         EXPECT_EQ((std::vector<qint64>{demo[0].ghostFilesCount, demo[1].ghostFilesCount, demo[2].ghostFilesCount}),

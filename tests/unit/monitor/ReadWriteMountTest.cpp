@@ -156,8 +156,8 @@ TEST_F(ReadWriteMountTest, TheSwitchToReadOnlyMarksTheEntryOrSaysWhyNot)
 
         finish(m.toggleReadWriteMode(volume));
 
-        EXPECT_EQ(ranCommands().mid(before), (QStringList{"/tools/umount -f " + kPath, "/tools/diskutil unmount force /dev/sdb1",
-                                                          "/tools/diskutil mount readOnly /dev/sdb1"}));
+        EXPECT_EQ(ranCommands().mid(before),
+                  (QStringList{"/tools/diskutil unmount /dev/sdb1", "/tools/diskutil mount readOnly /dev/sdb1"}));
         EXPECT_EQ(listed(volume.id())->mountState, c.stateAfter);
         EXPECT_EQ(listed(volume.id())->mountPoint, kPath);
         EXPECT_EQ(toastTexts(), QStringList{c.toast});
@@ -274,4 +274,36 @@ TEST_F(ReadWriteMountTest, TheDemoRemountTakesItsPauseAndLandsInTheVolumesFolder
     EXPECT_EQ(listed(id)->mountPoint, platform::volumesFolder() + "/WD My Passport Ultra");
     EXPECT_EQ(toastTexts(), QStringList{"Remounted \"WD My Passport Ultra\""});
     EXPECT_TRUE(runner->requests().isEmpty());
+}
+
+// A sample drive only pretends: the switch and the repair change its record and run nothing,
+// whatever its device name.
+TEST_F(ReadWriteMountTest, TheSwitchAndTheRepairOfADemoDriveRunNothing)
+{
+    auto& m = startMonitor();
+    m.setIsDemoModeEnabled(true);
+    recordToasts(m);
+    const QString t7 = QStringLiteral("demo-ntfs-t7");
+    const QString dirty = QStringLiteral("demo-ntfs-dirty");
+    const VolumeMountState before = listed(t7)->mountState;
+
+    auto toggle = m.toggleReadWriteMode(*listed(t7));
+    clock->advance(400ms);
+    finish(std::move(toggle));
+    EXPECT_NE(listed(t7)->mountState, before);
+
+    auto repair = m.repairDirtyVolume(*listed(dirty));
+    clock->advance(400ms);
+    finish(std::move(repair));
+    EXPECT_EQ(listed(dirty)->mountState, VolumeMountState::mountedReadWrite);
+    EXPECT_FALSE(listed(dirty)->hasDirtyBit);
+    EXPECT_EQ(toastTexts().last(), "Repaired Windows lock on \"WD My Passport Ultra\" & enabled Read/Write");
+
+    EXPECT_TRUE(runner->requests().isEmpty()) << runner->commandLines().join(" / ").toStdString();
+    EXPECT_FALSE(m.isBusyVolumeID());
+    for (const DiskVolume& volume : m.volumes()) {
+        if (volume.isDemo) {
+            EXPECT_TRUE(volume.bsdName.startsWith("disk")) << "no Linux device is named so";
+        }
+    }
 }

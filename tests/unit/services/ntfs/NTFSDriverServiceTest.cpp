@@ -143,12 +143,11 @@ TEST_F(NTFSDriver, ReadOnlySwitchRunsTheUnmountsThenTheReadOnlyMount)
     ASSERT_TRUE(ok);
     EXPECT_EQ(ok.value(), QStringLiteral("/media/tester/Backup")); // always the folder + name
     EXPECT_EQ(runner->commandLines(), (QStringList{
-                                          "/usr/bin/umount -f /media/tester/Backup 1",
-                                          "/opt/brindleaf/bin/brindleaf-diskutil unmount force /dev/sdb1",
+                                          "/opt/brindleaf/bin/brindleaf-diskutil unmount /dev/sdb1",
                                           "/opt/brindleaf/bin/brindleaf-diskutil mount readOnly /dev/sdb1",
                                       }));
 
-    // Without a mount point there is nothing to unmount by path; a failed last step is the error.
+    // A failed last step is the error.
     auto failing = std::make_shared<platform::RecordingProcessRunner>([](const platform::ProcessRequest& r) {
         return platform::RecordingProcessRunner::exited(r.arguments.contains(QStringLiteral("readOnly")) ? 5 : 0);
     });

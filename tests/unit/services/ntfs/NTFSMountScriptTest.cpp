@@ -18,7 +18,8 @@ platform::ToolTable linuxTools()
             .mkdir = QStringLiteral("/usr/bin/mkdir"),
             .chown = QStringLiteral("/usr/bin/chown"),
             .chmod = QStringLiteral("/usr/bin/chmod"),
-            .sleep = QStringLiteral("/usr/bin/sleep")};
+            .sleep = QStringLiteral("/usr/bin/sleep"),
+            .findmnt = QStringLiteral("/usr/bin/findmnt")};
 }
 
 DiskVolume volumeNamed(const QString& name, std::optional<QString> mountPoint = std::nullopt)
@@ -43,9 +44,12 @@ TEST(NTFSMountScript, IsBuiltLineByLineWithTheToolTablePaths)
     const QStringList expected{
         "export FUSE_NFSSRV_PATH=''",
         "unmount_vol() {",
-        "    /usr/bin/umount -f '/media/u/My Disk' 2>/dev/null || true",
-        "    /opt/brindleaf/bin/brindleaf-diskutil unmount force '/dev/sdb1' 2>/dev/null || true",
-        "    /usr/bin/umount -f '/dev/sdb1' 2>/dev/null || true",
+        "    /usr/bin/umount '/media/u/My Disk' 2>/dev/null || true",
+        "    /opt/brindleaf/bin/brindleaf-diskutil unmount '/dev/sdb1' 2>/dev/null || true",
+        "    if /usr/bin/findmnt --source '/dev/sdb1' >/dev/null 2>&1; then",
+        "        echo 'brindleaf: the volume is in use; nothing was changed'",
+        "        exit 16",
+        "    fi",
         "}",
         "unmount_vol",
         "/usr/bin/mkdir -p '/media/u/My Disk'",
@@ -78,7 +82,7 @@ TEST(NTFSMountScript, ToolPathsThatAShellWouldSplitAreQuoted)
                                                  .device = QStringLiteral("/dev/sdb1"),
                                                  .mountPoint = QStringLiteral("/media/u/X")});
     EXPECT_EQ(script.split(QLatin1Char('\n'))[3],
-              QStringLiteral("    '/home/u/My Apps/bin/brindleaf-diskutil' unmount force '/dev/sdb1' 2>/dev/null || true"));
+              QStringLiteral("    '/home/u/My Apps/bin/brindleaf-diskutil' unmount '/dev/sdb1' 2>/dev/null || true"));
 }
 
 TEST(NTFSMountScript, TargetFollowsTheVolumeName)
@@ -129,8 +133,10 @@ protected:
                                     "if [ \"${0##*/}\" = ntfs-3g ] && [ -s \"$FAILURES\" ]; then\n"
                                     "  n=$(cat \"$FAILURES\"); if [ \"$n\" -gt 0 ]; then echo $((n - 1)) > \"$FAILURES\"; exit 7; fi\n"
                                     "fi\n"
+                                    // findmnt finds the device only while the test says it is in use.
+                                    "if [ \"${0##*/}\" = findmnt ]; then [ -e \"$IN_USE\" ]; exit $?; fi\n"
                                     "exit 0\n";
-        for (const char* tool : {"umount", "brindleaf-diskutil", "mkdir", "chown", "chmod", "sleep", "ntfs-3g", "ntfsfix"}) {
+        for (const char* tool : {"umount", "brindleaf-diskutil", "mkdir", "chown", "chmod", "sleep", "ntfs-3g", "ntfsfix", "findmnt"}) {
             QFile file(folder.filePath(QLatin1String(tool)));
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             file.write(recorder);
@@ -146,11 +152,12 @@ protected:
                 .mkdir = folder.filePath(QStringLiteral("mkdir")),
                 .chown = folder.filePath(QStringLiteral("chown")),
                 .chmod = folder.filePath(QStringLiteral("chmod")),
-                .sleep = folder.filePath(QStringLiteral("sleep"))};
+                .sleep = folder.filePath(QStringLiteral("sleep")),
+                .findmnt = folder.filePath(QStringLiteral("findmnt"))};
     }
 
     // Runs the script; returns its exit status and the recorded calls.
-    std::pair<int, QStringList> run(const NTFSMountScriptInput& input, int ntfs3gFailures)
+    std::pair<int, QStringList> run(const NTFSMountScriptInput& input, int ntfs3gFailures, QString* output = nullptr)
     {
         QFile failures(folder.filePath(QStringLiteral("failures")));
         EXPECT_TRUE(failures.open(QIODevice::WriteOnly));
@@ -161,7 +168,11 @@ protected:
             {.program = QStringLiteral("/bin/sh"),
              .arguments = {QStringLiteral("-c"), buildNTFSMountScript(input)},
              .captureOutput = true,
-             .environment = {{QStringLiteral("RECORD"), recordPath}, {QStringLiteral("FAILURES"), failures.fileName()}}});
+             .environment = {{QStringLiteral("RECORD"), recordPath},
+                             {QStringLiteral("FAILURES"), failures.fileName()},
+                             {QStringLiteral("IN_USE"), folder.filePath(QStringLiteral("in-use"))}}});
+        if (output)
+            *output = QString::fromUtf8(result.standardOutput);
         QFile record(recordPath);
         if (!record.open(QIODevice::ReadOnly))
             return {result.exitStatus, {}};
@@ -196,9 +207,9 @@ TEST_F(NTFSMountScriptInShell, EveryValueReachesItsToolUnchanged)
         EXPECT_EQ(status, 0) << raw;
         const QString mp = QStringLiteral("[%1]").arg(target.mountPoint);
         const QStringList expected{
-            QStringLiteral("umount [-f] ") + mp,
-            QStringLiteral("brindleaf-diskutil [unmount] [force] [/dev/sdb1]"),
-            QStringLiteral("umount [-f] [/dev/sdb1]"),
+            QStringLiteral("umount ") + mp,
+            QStringLiteral("brindleaf-diskutil [unmount] [/dev/sdb1]"),
+            QStringLiteral("findmnt [--source] [/dev/sdb1]"),
             QStringLiteral("mkdir [-p] ") + mp,
             QStringLiteral("chown [1000:1000] ") + mp,
             QStringLiteral("chmod [777] ") + mp,
@@ -226,17 +237,32 @@ TEST_F(NTFSMountScriptInShell, AFailedFirstMountIsRepairedAndTriedOnce)
         const auto [status, calls] = run(inputFor(QStringLiteral("/media/tester/X"), QStringLiteral("rw"), c.withNtfsfix), c.failures);
         EXPECT_EQ(status == 0, c.succeeds) << c.what;
         QStringList expected{
-            "umount [-f] [/media/tester/X]", "brindleaf-diskutil [unmount] [force] [/dev/sdb1]", "umount [-f] [/dev/sdb1]",
+            "umount [/media/tester/X]", "brindleaf-diskutil [unmount] [/dev/sdb1]", "findmnt [--source] [/dev/sdb1]",
             "mkdir [-p] [/media/tester/X]", "chown [1000:1000] [/media/tester/X]", "chmod [777] [/media/tester/X]",
             "ntfs-3g [-o] [rw] [/dev/sdb1] [/media/tester/X]"};
         if (c.withNtfsfix)
             expected += QStringList{"ntfsfix [-d] [/dev/sdb1]", "sleep [0.3]"};
         expected += QStringList{
-            "umount [-f] [/media/tester/X]", "brindleaf-diskutil [unmount] [force] [/dev/sdb1]", "umount [-f] [/dev/sdb1]",
+            "umount [/media/tester/X]", "brindleaf-diskutil [unmount] [/dev/sdb1]", "findmnt [--source] [/dev/sdb1]",
             "mkdir [-p] [/media/tester/X]", "chown [1000:1000] [/media/tester/X]", "chmod [777] [/media/tester/X]",
             "ntfs-3g [-o] [rw] [/dev/sdb1] [/media/tester/X]"};
         EXPECT_EQ(calls, expected) << c.what;
     }
+}
+
+// A program uses the volume: its mount stays, and nothing else touches the device (no
+// repair of a device the driver still writes to, no second mount beside it).
+TEST_F(NTFSMountScriptInShell, AVolumeInUseStopsTheScriptBeforeAnythingChanges)
+{
+    QFile inUse(folder.filePath(QStringLiteral("in-use")));
+    ASSERT_TRUE(inUse.open(QIODevice::WriteOnly));
+    inUse.close();
+    QString output;
+    const auto [status, calls] = run(inputFor(QStringLiteral("/media/tester/X"), QStringLiteral("rw"), true), 1, &output);
+    EXPECT_EQ(status, kNTFSMountScriptBusyStatus);
+    EXPECT_TRUE(output.contains(kNTFSMountScriptBusyLine));
+    EXPECT_EQ(calls, (QStringList{"umount [/media/tester/X]", "brindleaf-diskutil [unmount] [/dev/sdb1]",
+                                  "findmnt [--source] [/dev/sdb1]"}));
 }
 
 TEST_F(NTFSMountScriptInShell, AnNtfsfixThatCannotRunIsSkipped)

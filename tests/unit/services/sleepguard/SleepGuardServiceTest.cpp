@@ -7,6 +7,7 @@
 #include "support/PlatformFixture.h"
 #include "support/RecordingSleepGuardMonitor.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 #include <QThread>
 
@@ -289,6 +290,68 @@ TEST_F(SleepGuardTest, WakeDuringTheSleepEjectsWaitsForThemToEnd)
     EXPECT_EQ(runner->commandLines(), (QStringList{kDiskutil + QStringLiteral(" mount /dev/sdb1"),
                                                    kDiskutil + QStringLiteral(" mount /dev/sdc1")}));
     EXPECT_TRUE(power->isHoldingSleepDelay()); // awake again: held for the next sleep
+}
+
+// The system sleeps once its short delay is over: a sleep announced while the wake road
+// still mounts drives ejects at once, and the drives the wake did not reach are the next
+// wake's.
+TEST_F(SleepGuardTest, ASleepDuringTheWakeRoadEjectsAtOnceAndKeepsTheRestForTheNextWake)
+{
+    monitor->listed = {drive(QStringLiteral("sdb1")), drive(QStringLiteral("sdc1"))};
+    auto& guard = startGuard();
+    sleepNow();
+    // Neither is listed at wake, so each is mounted by the disk utility, which takes a while.
+    runner->setHandler([](const platform::ProcessRequest&) {
+        QThread::msleep(1500);
+        return platform::RecordingProcessRunner::exited(0);
+    });
+    monitor->listed = {drive(QStringLiteral("sde1"))}; // plugged in meanwhile
+    monitor->log.clear();
+    bool delayHeldDuringEject = false;
+    monitor->onEject = [&](const DiskVolume&) { delayHeldDuringEject = power->isHoldingSleepDelay(); };
+
+    power->announceWake();
+    QTest::qWait(200); // the wake road is mounting sdb1
+    QElapsedTimer sinceSleep;
+    sinceSleep.start();
+    power->announceSleep();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return monitor->log.contains(QStringLiteral("eject drive-sde1 clean")); }, 5000));
+    EXPECT_LT(sinceSleep.elapsed(), 1000) << "the sleep waited for the wake's mount";
+    EXPECT_TRUE(delayHeldDuringEject);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sleepReports.size() == 2; }, 5000));
+    EXPECT_EQ(sleepReports.last(), QStringList{QStringLiteral("sde1")});
+
+    // The wake's mount of sdb1 ends; sdc1 was not reached and waits for the next wake.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return guard.unmountedBSDNodesBeforeSleep().size() == 2; }, 5000));
+    EXPECT_EQ(guard.unmountedBSDNodesBeforeSleep(), (QStringList{QStringLiteral("sde1"), QStringLiteral("sdc1")}));
+    EXPECT_EQ(runner->commandLines(), QStringList{kDiskutil + QStringLiteral(" mount /dev/sdb1")});
+    EXPECT_FALSE(power->isHoldingSleepDelay()) << "the delay goes once the sleep's ejects are done";
+
+    runner->setHandler([](const platform::ProcessRequest&) { return platform::RecordingProcessRunner::exited(0); });
+    wakeNow();
+    EXPECT_EQ(wakeReports.last(), (QStringList{QStringLiteral("sde1"), QStringLiteral("sdc1")}));
+}
+
+// A sample drive is ejected in pretence at sleep, but its name is never mounted at wake, and
+// a remembered name never matches one.
+TEST_F(SleepGuardTest, DemoDrivesNeverReachTheWakeRoad)
+{
+    DiskVolume sample = drive(QStringLiteral("disk4s1"));
+    sample.isDemo = true;
+    monitor->listed = {sample, drive(QStringLiteral("sdb1"))};
+    monitor->failingEjects = {sample.id()};
+    auto& guard = startGuard();
+    sleepNow();
+    EXPECT_EQ(guard.unmountedBSDNodesBeforeSleep(), QStringList{QStringLiteral("sdb1")});
+
+    // A sample drive that happens to carry the remembered name is not taken for the drive.
+    DiskVolume lookalike = drive(QStringLiteral("sdb1"), /*mounted*/ false);
+    lookalike.isDemo = true;
+    monitor->listed = {lookalike};
+    monitor->log.clear();
+    wakeNow();
+    EXPECT_EQ(runner->commandLines(), QStringList{kDiskutil + QStringLiteral(" mount /dev/sdb1")});
+    EXPECT_FALSE(monitor->log.contains(QStringLiteral("remount ") + lookalike.id()));
 }
 
 TEST_F(SleepGuardTest, StartingAgainReplacesTheRegistrationAndStoppingEndsIt)
