@@ -170,7 +170,7 @@ void DiskMonitorService::refreshPhysicalVolumes()
             cleanupStaleFuseMount(path, name);
             continue;
         }
-        if (fileSystem == FileSystemFormat::ntfs && isRealDevice && !bsdName.isEmpty())
+        if (fileSystem == FileSystemFormat::ntfs && isRealDevice && !bsdName.isEmpty() && kind.isExternal)
             m_customNTFSBSDByMountPath.insert(path, bsdName);
 
         scanned.append(volume_scan::buildRecord({.path = path,

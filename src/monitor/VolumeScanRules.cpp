@@ -28,7 +28,10 @@ VolumeKind classify(const QString& path, const platform::VolumeMount& mount,
                     const platform::VolumeResourceValues& values, bool hasRecordedDevice)
 {
     VolumeKind kind;
-    kind.isFuse = isFuseMount(mount.source, hasRecordedDevice);
+    // A recorded NTFS mount of a device the system knows to be internal stays internal: a
+    // partition of the machine's own disk must never become a drive that eject-all, the hot
+    // key or the sleep guard takes off.
+    kind.isFuse = isFuseMount(mount.source, hasRecordedDevice && values.isInternal != true);
     if (kind.isFuse) {
         kind.isExternal = true;
         return kind;

@@ -127,7 +127,9 @@ INSTANTIATE_TEST_SUITE_P(Scan, VolumeScanTableTest, ::testing::ValuesIn(scanCase
 
 class VolumeScanTest : public MonitorFixture {};
 
-TEST_F(VolumeScanTest, SystemNTFSMountIsRecordedAndCountsAsEngineMountFromTheNextScan)
+// A partition of the machine's own disk stays internal from scan to scan: it is never taken
+// for an engine mount, so eject-all, the hot key and the sleep guard never take it off.
+TEST_F(VolumeScanTest, AnInternalNTFSPartitionStaysInternalAtEveryScan)
 {
     setVolumes({{.path = "/mnt/windows", .source = "/dev/nvme0n1p3", .type = "ntfs3",
                  .values = {.name = "Windows", .totalCapacity = 200 * GB, .availableCapacity = 50 * GB,
@@ -136,16 +138,20 @@ TEST_F(VolumeScanTest, SystemNTFSMountIsRecordedAndCountsAsEngineMountFromTheNex
                  .trulyWritable = false}});
     volumeList->setPresentDevices({"nvme0n1p3"});
     auto& m = startMonitor();
+    const QString expected = "phys-nvme0n1p3-Windows | nvme0n1p3 | Windows | NTFS | /mnt/windows | 200000000000 | "
+                             "50000000000 | not-external | drive | <no source> | Apple Fabric NVMe | rw";
 
-    EXPECT_EQ(describe(*scannedAt("/mnt/windows")),
-              "phys-nvme0n1p3-Windows | nvme0n1p3 | Windows | NTFS | /mnt/windows | 200000000000 | 50000000000 | "
-              "not-external | drive | <no source> | Apple Fabric NVMe | rw");
-    EXPECT_EQ(m.customNTFSBSDByMountPath().value("/mnt/windows"), "nvme0n1p3");
+    for (int scan = 1; scan <= 3; ++scan) {
+        EXPECT_EQ(describe(*scannedAt("/mnt/windows")), expected) << "scan " << scan;
+        EXPECT_FALSE(m.customNTFSBSDByMountPath().contains("/mnt/windows")) << "scan " << scan;
+        EXPECT_TRUE(m.ejectableVolumes().isEmpty()) << "scan " << scan;
+        m.refreshPhysicalVolumes();
+    }
 
+    // Recorded by a read/write mount the user asked for, it is still the machine's own.
+    m.setCustomNTFSBSD("/mnt/windows", "nvme0n1p3");
     m.refreshPhysicalVolumes();
-    EXPECT_EQ(describe(*scannedAt("/mnt/windows")),
-              "phys-nvme0n1p3-Windows | nvme0n1p3 | Windows | NTFS | /mnt/windows | 200000000000 | 50000000000 | "
-              "external | drive | <no source> | USB / Thunderbolt | ro");
+    EXPECT_TRUE(m.ejectableVolumes().isEmpty());
 }
 
 TEST_F(VolumeScanTest, TemporaryRootChildrenJoinOnceAndOnlyWhenWritable)
