@@ -273,6 +273,9 @@ private:
     QList<DiskVolume> m_physicalVolumes;
     QList<DiskVolume> m_demoVolumes;
     QHash<QString, QString> m_customNTFSBSDByMountPath;
+    // Every external drive of the last scan that has a device of its own, by mount path: the
+    // watchdog notices a pulled drive of any file system by its device.
+    QHash<QString, QString> m_deviceByExternalMountPath;
     QSet<QString> m_autoMountingFingerprints;
     // Read/write mounting: the trusted keys the user switched to read-only in this run. The
     // system's mount after that switch must not bring the automatic read/write mount back;

@@ -11,9 +11,11 @@
 #include "services/diskutility/DiskUtilityService.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QThread>
 
 #include <algorithm>
+#include <functional>
 
 namespace eject_worker {
 
@@ -47,6 +49,36 @@ bool administratorUnmount(const QString& path)
         administratorUnmountCommand(platform::ToolTable::shared()->umount, path, force));
 }
 
+// "umount <path>" takes whatever is mounted on top there. A mount of another device that
+// came over the folder meanwhile (a second drive of the same name) is not this volume's to
+// take down: nothing is unmounted then.
+bool isAnotherDevicesMount(const UnmountRequest& request)
+{
+    if (request.isNetworkShare || request.bsdName.isEmpty())
+        return false;
+    const auto entry = platform::MountTable::shared()->entryAt(request.mountPath);
+    if (!entry || !entry->source.startsWith(QLatin1String("/dev/")))
+        return false; // nothing there, or a mount that names no device: nothing to compare
+    const QString node = platform::deviceNodePath(request.bsdName);
+    if (entry->source == node)
+        return false;
+    const QString ours = QFileInfo(node).canonicalFilePath();
+    return ours.isEmpty() || QFileInfo(entry->source).canonicalFilePath() != ours;
+}
+
+// Runs the steps in order until one unmounts the volume; before each, the mount at the path
+// must still be the volume's.
+bool runSteps(const UnmountRequest& request, std::initializer_list<std::function<bool()>> steps)
+{
+    for (const auto& step : steps) {
+        if (isAnotherDevicesMount(request))
+            return false;
+        if (step())
+            return true;
+    }
+    return false;
+}
+
 UnmountOutcome notEjected(const QString& path)
 {
     return {.ejected = false,
@@ -58,33 +90,47 @@ UnmountOutcome ejected()
     return {.ejected = true, .blocker = std::nullopt};
 }
 
-UnmountOutcome unmountNetworkShare(const QString& path)
+UnmountOutcome unmountNetworkShare(const UnmountRequest& request)
 {
-    const bool done = diskUtility({QStringLiteral("unmount"), path}) || plainUnmount(path)
-        || diskUtility({QStringLiteral("unmount"), QStringLiteral("force"), path}) || workspaceEject(path)
-        || administratorUnmount(path);
+    if (isAnotherDevicesMount(request))
+        return {.ejected = false};
+    const QString& path = request.mountPath;
+    const bool done = runSteps(request, {[&] { return diskUtility({QStringLiteral("unmount"), path}); },
+                                         [&] { return plainUnmount(path); },
+                                         [&] { return diskUtility({QStringLiteral("unmount"), QStringLiteral("force"), path}); },
+                                         [&] { return workspaceEject(path); },
+                                         [&] { return administratorUnmount(path); }});
     return done ? ejected() : notEjected(path);
 }
 
-UnmountOutcome unmountFuseMount(const QString& path, const QString& bsdName)
+UnmountOutcome unmountFuseMount(const UnmountRequest& request)
 {
-    const bool done = plainUnmount(path) || diskUtility({QStringLiteral("unmount"), QStringLiteral("force"), path})
-        || administratorUnmount(path);
+    if (isAnotherDevicesMount(request))
+        return {.ejected = false};
+    const QString& path = request.mountPath;
+    const QString& bsdName = request.bsdName;
+    const bool done = runSteps(request, {[&] { return plainUnmount(path); },
+                                         [&] { return diskUtility({QStringLiteral("unmount"), QStringLiteral("force"), path}); },
+                                         [&] { return administratorUnmount(path); }});
     if (!done)
         return notEjected(path);
-    // Only an empty folder goes: after the unmount the folder is empty, and should anything
-    // be in it after all, it is a user's data and not ours to remove.
-    if (path.startsWith(platform::temporaryMountRootPrefix()))
-        QDir().rmdir(path);
+    // The engine made this folder (in the temporary root or the volumes folder); only an
+    // empty one goes: should anything be in it after all, it is a user's data.
+    platform::removeEmptyMountFolder(path);
     if (!bsdName.isEmpty())
         runQuick(platform::ToolTable::shared()->diskutil,
                  {QStringLiteral("eject"), platform::deviceNodePath(bsdName)}, deviceEjectTimeout);
     return ejected();
 }
 
-UnmountOutcome unmountOtherVolume(const QString& path)
+UnmountOutcome unmountOtherVolume(const UnmountRequest& request)
 {
-    const bool done = workspaceEject(path) || diskUtility({QStringLiteral("unmount"), path}) || administratorUnmount(path);
+    if (isAnotherDevicesMount(request))
+        return {.ejected = false};
+    const QString& path = request.mountPath;
+    const bool done = runSteps(request, {[&] { return workspaceEject(path); },
+                                         [&] { return diskUtility({QStringLiteral("unmount"), path}); },
+                                         [&] { return administratorUnmount(path); }});
     return done ? ejected() : notEjected(path);
 }
 
@@ -93,10 +139,10 @@ UnmountOutcome unmountOtherVolume(const QString& path)
 UnmountOutcome unmountVolume(const UnmountRequest& request)
 {
     if (request.isNetworkShare)
-        return unmountNetworkShare(request.mountPath);
+        return unmountNetworkShare(request);
     if (request.isFuseMount)
-        return unmountFuseMount(request.mountPath, request.bsdName);
-    return unmountOtherVolume(request.mountPath);
+        return unmountFuseMount(request);
+    return unmountOtherVolume(request);
 }
 
 QString administratorUnmountCommand(const QString& umountPath, const QString& mountPath, bool force)

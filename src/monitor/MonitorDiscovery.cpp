@@ -126,6 +126,7 @@ void DiskMonitorService::refreshPhysicalVolumes()
             previousByPath.insert(*volume.mountPoint, &volume);
     QList<DiskVolume> scanned;
     int unanswered = 0;
+    QHash<QString, QString> externalDevices;
     for (qsizetype i = 0; i < candidates.size(); ++i) {
         const auto& candidate = candidates[i];
         unanswered += answers[static_cast<size_t>(i)] ? 0 : 1;
@@ -163,15 +164,20 @@ void DiskMonitorService::refreshPhysicalVolumes()
             }
         }
 
-        // An engine mount whose own device is gone is stale. Only a real device name of this
-        // mount decides it, so a live mount of another device or program is never touched.
-        if (kind.isFuse && isRealDevice && !bsdName.isEmpty() && !list->isDevicePresent(bsdName)) {
+        // A drive whose own device is gone (pulled, detached) is stale, whatever its file
+        // system: its mount only fails every read. Only a real device name of this mount
+        // decides it, so a live mount of another device or program is never touched, and
+        // only external drives are looked at: a system mount never goes this way.
+        const bool isDrive = kind.isFuse || (kind.isExternal && !kind.isNetworkShare);
+        if (isDrive && isRealDevice && !bsdName.isEmpty() && !list->isDevicePresent(bsdName)) {
             m_customNTFSBSDByMountPath.remove(path);
             cleanupStaleFuseMount(path, name);
             continue;
         }
         if (fileSystem == FileSystemFormat::ntfs && isRealDevice && !bsdName.isEmpty() && kind.isExternal)
             m_customNTFSBSDByMountPath.insert(path, bsdName);
+        if (isDrive && isRealDevice && !bsdName.isEmpty())
+            externalDevices.insert(path, bsdName);
 
         scanned.append(volume_scan::buildRecord({.path = path,
                                                  .name = name,
@@ -194,6 +200,7 @@ void DiskMonitorService::refreshPhysicalVolumes()
             it = m_customNTFSBSDByMountPath.erase(it);
     }
 
+    m_deviceByExternalMountPath = std::move(externalDevices);
     m_physicalVolumes = std::move(scanned);
     rebuildVolumesList();
     startBackgroundMeasurement();

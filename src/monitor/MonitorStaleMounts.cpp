@@ -26,8 +26,8 @@ QCoro::Task<> forceUnmountStaleMount(QString mountPath)
     auto work = [umount, mountPath] {
         const auto result = platform::ProcessRunner::shared()->run(
             {.program = umount, .arguments = {QStringLiteral("-f"), mountPath}});
-        if (result.succeeded() && mountPath.startsWith(platform::temporaryMountRootPrefix()))
-            QDir().rmdir(mountPath);
+        if (result.succeeded())
+            platform::removeEmptyMountFolder(mountPath);
         return result.succeeded();
     };
     auto cleaning = runDetached(std::move(work));
@@ -77,11 +77,13 @@ void DiskMonitorService::scheduleWatchdogTick(quint64 generation)
 void DiskMonitorService::watchdogTick()
 {
     const auto list = platform::MountedVolumeList::shared();
-    const auto recorded = m_customNTFSBSDByMountPath;
-    for (auto it = recorded.cbegin(); it != recorded.cend(); ++it) {
-        if (!list->isDevicePresent(it.value())) {
-            refreshPhysicalVolumes();
-            return;
+    for (const auto* watched : {&m_customNTFSBSDByMountPath, &m_deviceByExternalMountPath}) {
+        const auto devices = *watched;
+        for (auto it = devices.cbegin(); it != devices.cend(); ++it) {
+            if (!list->isDevicePresent(it.value())) {
+                refreshPhysicalVolumes();
+                return;
+            }
         }
     }
 }

@@ -17,5 +17,10 @@ QString deviceNodePath(const QString& kernelName);
 // compared as written: clean both first where they may hold "." or "//". Trailing slashes of
 // the folder do not count; an empty folder holds nothing; "/" holds every absolute path.
 bool isPathAtOrBelow(const QString& path, const QString& folder);
+// Removes the folder a mount point leaves behind once unmounted, when it was made for a
+// drive: a folder directly in a volumes folder (/media/<user>/<name>, /run/media/<user>/<name>)
+// or in the temporary engine root. Only an empty folder that is no mount point goes, never
+// a link; anything else stays.
+void removeEmptyMountFolder(const QString& mountPoint);
 
 } // namespace platform

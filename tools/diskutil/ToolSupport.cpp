@@ -2,6 +2,7 @@
 #include "UnmountSteps.h"
 
 #include "platform/ProcessRunner.h"
+#include "platform/VolumePaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -59,13 +60,7 @@ bool isFuseType(const QString& type)
 
 void removeMountFolder(const QString& mountPoint)
 {
-    static const QRegularExpression volumesFolderChild(QStringLiteral("^(/run)?/media/[^/]+/[^/]+$"));
-    const QString clean = QDir::cleanPath(mountPoint);
-    if (!volumesFolderChild.match(clean).hasMatch() || mountAt(clean))
-        return;
-    const QFileInfo info(clean);
-    if (info.isDir() && !info.isSymLink())
-        QDir().rmdir(clean); // only an empty folder goes
+    platform::removeEmptyMountFolder(mountPoint);
 }
 
 bool isMountAlive(const QString& mountPoint)

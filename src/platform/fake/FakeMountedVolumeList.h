@@ -3,8 +3,10 @@
 #include "platform/MountedVolumeList.h"
 
 #include <QHash>
+#include <QList>
 #include <QSet>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -82,7 +84,16 @@ public:
     bool isDevicePresent(const QString& kernelName) const override
     {
         std::lock_guard lock(m_mutex);
-        return m_presentDevices.contains(kernelName);
+        if (m_presentDevices)
+            return m_presentDevices->contains(kernelName);
+        // Until the test says otherwise, the device of every listed volume or folder is there.
+        const QString node = QStringLiteral("/dev/") + kernelName;
+        if (std::any_of(m_volumes.cbegin(), m_volumes.cend(), [&node](const Volume& v) { return v.mount.source == node; }))
+            return true;
+        for (const auto& children : m_children)
+            if (std::any_of(children.cbegin(), children.cend(), [&node](const VolumeMount& c) { return c.source == node; }))
+                return true;
+        return false;
     }
 
     // ---- set by the test ----
@@ -154,7 +165,7 @@ private:
     QList<QString> m_hiddenMountPoints;
     QHash<QString, QList<VolumeMount>> m_children;
     QHash<QString, VolumeResourceValues> m_childValues;
-    QSet<QString> m_presentDevices;
+    std::optional<QSet<QString>> m_presentDevices; // nothing: the listed volumes' devices
     QSet<QString> m_hung;
 };
 

@@ -3,6 +3,7 @@
 #include "platform/MountTable.h"
 #include "platform/ProcessRunner.h"
 #include "platform/ToolTable.h"
+#include "platform/VolumePaths.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -140,6 +141,8 @@ bool LinuxDeviceEjector::ejectWithTools(const QString& mountPath, const QString&
     const auto runner = ProcessRunner::shared();
     if (!runner->run({.program = tools->umount, .arguments = {mountPath}, .timeout = unmountTimeout}).succeeded())
         return false;
+    // A folder made for the drive goes with it, as the desktop's own unmount does.
+    removeEmptyMountFolder(mountPath);
     // The volume is off the system now; whether the device lets go as well is best effort.
     if (!deviceNode.isEmpty())
         runner->run({.program = tools->diskutil, .arguments = {QStringLiteral("eject"), deviceNode}, .timeout = ejectTimeout});

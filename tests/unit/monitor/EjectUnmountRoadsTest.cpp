@@ -38,9 +38,9 @@ protected:
         steps.append(step);
     }
 
-    void mountedAs(const QString& type)
+    void mountedAs(const QString& type, const QString& source)
     {
-        mountTable->setEntries({{.id = 2, .source = QStringLiteral("/dev/sdb1"), .mountPoint = path, .fileSystemType = type}});
+        mountTable->setEntries({{.id = 2, .source = source, .mountPoint = path, .fileSystemType = type}});
     }
 
     QTemporaryDir volumeFolder;
@@ -56,6 +56,7 @@ struct RoadCase {
     bool isFuseMount;
     QString bsdName;
     QString mountType; // what the mount table says is mounted at the path
+    QString mountSource; // ... and from where; empty: the volume's own device
     bool ejectorSucceeds;
     QStringList failing;  // command-line prefixes that exit non-zero; "%1" is the path
     QStringList hanging;  // ... that the runner ends at their time-out
@@ -67,38 +68,41 @@ const QString kLsof = QStringLiteral("/tools/lsof -n -P -F pcn -- %1 (3000 ms)")
 
 const RoadCase kRoads[] = {
     {"another volume goes through the desktop's eject first",
-     false, false, "sdc1", "vfat", true, {}, {},
+     false, false, "sdc1", "vfat", "", true, {}, {},
      {"workspace eject %1"}, true},
     {"another volume falls back to the disk utility's unmount",
-     false, false, "sdc1", "vfat", false, {}, {},
+     false, false, "sdc1", "vfat", "", false, {}, {},
      {"workspace eject %1", "/tools/diskutil unmount %1 (5000 ms)"}, true},
     {"another volume that nothing unmounts ends with the forced root unmount and the lookup",
-     false, false, "sdc1", "vfat", false, {"/tools/diskutil unmount", "'/tools/umount'"}, {},
+     false, false, "sdc1", "vfat", "", false, {"/tools/diskutil unmount", "'/tools/umount'"}, {},
      {"workspace eject %1", "/tools/diskutil unmount %1 (5000 ms)", "root: '/tools/umount' -f '%1'", kLsof}, false},
     {"a busy FUSE file system is never force-unmounted: that would cut it off from its driver",
-     false, false, "sdc1", "fuseblk", false, {"/tools/diskutil unmount", "'/tools/umount'"}, {},
+     false, false, "sdc1", "fuseblk", "", false, {"/tools/diskutil unmount", "'/tools/umount'"}, {},
      {"workspace eject %1", "/tools/diskutil unmount %1 (5000 ms)", "root: '/tools/umount' '%1'", kLsof}, false},
     {"a network share tries the disk utility, umount, the forced disk utility, the desktop and root",
-     true, false, "", "cifs", false, {"/tools/diskutil unmount", "/tools/umount", "'/tools/umount'"}, {},
+     true, false, "", "cifs", "", false, {"/tools/diskutil unmount", "/tools/umount", "'/tools/umount'"}, {},
      {"/tools/diskutil unmount %1 (5000 ms)", "/tools/umount %1 (4000 ms)", "/tools/diskutil unmount force %1 (5000 ms)",
       "workspace eject %1", "root: '/tools/umount' -f '%1'", kLsof},
      false},
     {"a disk utility unmount ended at its time-out lets the next step run",
-     true, false, "", "nfs4", true, {}, {"/tools/diskutil unmount %1"},
+     true, false, "", "nfs4", "", true, {}, {"/tools/diskutil unmount %1"},
      {"/tools/diskutil unmount %1 (5000 ms)", "/tools/umount %1 (4000 ms)"}, true},
     {"an engine mount is unmounted directly, then its device ejected",
-     false, true, "sdb1", "fuseblk", true, {}, {},
+     false, true, "sdb1", "fuseblk", "", true, {}, {},
      {"/tools/umount %1 (4000 ms)", "/tools/diskutil eject /dev/sdb1 (4000 ms)"}, true},
     {"an engine mount falls back to the forced disk utility; a failed device eject does not matter",
-     false, true, "sdb1", "fuseblk", true, {"/tools/umount", "/tools/diskutil eject"}, {},
+     false, true, "sdb1", "fuseblk", "", true, {"/tools/umount", "/tools/diskutil eject"}, {},
      {"/tools/umount %1 (4000 ms)", "/tools/diskutil unmount force %1 (5000 ms)", "/tools/diskutil eject /dev/sdb1 (4000 ms)"},
      true},
     {"an engine mount that nothing unmounts is not ejected and its device is left alone",
-     false, true, "sdb1", "fuseblk", true, {"/tools/umount", "/tools/diskutil unmount", "'/tools/umount'"}, {},
+     false, true, "sdb1", "fuseblk", "", true, {"/tools/umount", "/tools/diskutil unmount", "'/tools/umount'"}, {},
      {"/tools/umount %1 (4000 ms)", "/tools/diskutil unmount force %1 (5000 ms)", "root: '/tools/umount' '%1'", kLsof},
      false},
+    {"another drive mounted over the folder meanwhile is not taken down in the volume's place",
+     false, false, "sdc1", "exfat", "/dev/sdd1", true, {}, {},
+     {}, false},
     {"an engine mount without a device name skips the device eject",
-     false, true, "", "fuse", true, {}, {},
+     false, true, "", "fuse", "", true, {}, {},
      {"/tools/umount %1 (4000 ms)"}, true},
 };
 
@@ -109,7 +113,9 @@ TEST_F(EjectUnmountRoadsTest, EachKindOfMountTakesItsRoad)
     for (const auto& c : kRoads) {
         SCOPED_TRACE(c.label);
         steps.clear();
-        mountedAs(c.mountType);
+        mountedAs(c.mountType, !c.mountSource.isEmpty() ? c.mountSource
+                               : c.bsdName.isEmpty() ? QStringLiteral("//nas/share")
+                                                     : QStringLiteral("/dev/") + c.bsdName);
         ejectorSucceeds = c.ejectorSucceeds;
         QStringList failing, hanging, expected;
         const auto withPath = [this](QString text) { return text.replace(QStringLiteral("%1"), path); };
@@ -133,7 +139,7 @@ TEST_F(EjectUnmountRoadsTest, EachKindOfMountTakesItsRoad)
 
 TEST_F(EjectUnmountRoadsTest, WhenEverythingFailsTheLookupNamesTheBlocker)
 {
-    mountedAs(QStringLiteral("vfat"));
+    mountedAs(QStringLiteral("vfat"), QStringLiteral("/dev/sdc1"));
     ejectorSucceeds = false;
     failCommands({QStringLiteral("/tools/diskutil"), QStringLiteral("'/tools/umount'")});
     const qint32 pid = static_cast<qint32>(QCoreApplication::applicationPid()) + 1;

@@ -72,6 +72,28 @@ TEST_F(MonitorEventsTest, WatchdogForceUnmountsAnEngineMountWhoseDeviceIsGone)
     }
 }
 
+// A pulled drive of any file system: no event comes, every read fails, and the watchdog
+// notices by its device all the same; an internal or network volume is never looked at.
+TEST_F(MonitorEventsTest, WatchdogNoticesAPulledDriveOfAnyFileSystem)
+{
+    TestVolume share{.path = "/mnt/nas", .source = "//nas/share", .type = "cifs",
+                     .values = {.name = "nas", .totalCapacity = 1000, .isLocal = false}};
+    setVolumes({exfatDrive("/media/alice/CAM", "sdc1"), exfatDrive("/media/alice/OTHER", "sdd1"), share});
+    volumeList->setPresentDevices({"sdc1", "sdd1"});
+    auto& m = startMonitor();
+    ASSERT_NE(scannedAt("/media/alice/CAM"), nullptr);
+
+    volumeList->setPresentDevices({"sdd1"}); // CAM pulled out
+    clock->advance(2500ms);
+
+    EXPECT_EQ(scannedAt("/media/alice/CAM"), nullptr);
+    EXPECT_NE(scannedAt("/media/alice/OTHER"), nullptr);
+    EXPECT_NE(scannedAt("/mnt/nas"), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !runner->requests().isEmpty(); }));
+    EXPECT_EQ(runner->commandLines(), QStringList{forcedUnmountOf("/media/alice/CAM")});
+    EXPECT_TRUE(m.externalVolumes().size() == 1);
+}
+
 TEST_F(MonitorEventsTest, StaleTestNeverTouchesALiveMount)
 {
     const struct {
