@@ -14,7 +14,10 @@
 
 #include <QCoroTask>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -129,6 +132,66 @@ TEST_F(NTFSRoad, ReadWriteAndBackToReadOnly)
     QFile again(readOnly.value() + QStringLiteral("/notes.txt"));
     ASSERT_TRUE(again.open(QIODevice::ReadOnly)) << "the file was written to the volume, not to a cache";
     EXPECT_EQ(again.readAll(), QByteArray("written through the engine\n"));
+}
+
+// A program working on the volume: neither switch forces the mount off under it. The switch
+// refuses, names the program, and the volume stays mounted as it was and keeps answering.
+TEST_F(NTFSRoad, AVolumeInUseIsNeverForcedOffEitherWay)
+{
+    SKIP_WITHOUT_REAL_DEVICES();
+    auto [loop, path] = mountedReadOnly(QStringLiteral("BLF InUse"));
+    ASSERT_TRUE(loop);
+    auto& driver = NTFSDriverService::shared();
+    const DiskVolume volume = ntfsVolume(*loop, QStringLiteral("BLF InUse"), path);
+    const auto holdVolume = [&path](QProcess& holder) {
+        holder.setWorkingDirectory(path);
+        holder.start(QStringLiteral("/usr/bin/sleep"), {QStringLiteral("60")});
+        return holder.waitForStarted(5000);
+    };
+    const auto answers = [&path] {
+        struct stat info {};
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0;
+    };
+
+    QProcess reader;
+    ASSERT_TRUE(holdVolume(reader));
+    const auto refused = QCoro::waitFor(driver.mountReadWrite(volume, DistributionTrack::direct));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().code, 16);
+    ASSERT_TRUE(refused.error().blockingProcess);
+    EXPECT_EQ(refused.error().blockingProcess->pid, reader.processId());
+    EXPECT_EQ(refused.error().localizedDescription(), "\"sleep\" is using this drive. Please close it and try again.");
+    ASSERT_TRUE(mountAt(path));
+    EXPECT_TRUE(mountAt(path)->readOnly) << "left as it was";
+    EXPECT_TRUE(answers());
+    reader.kill();
+    reader.waitForFinished(5000);
+
+    const auto readWrite = QCoro::waitFor(driver.mountReadWrite(volume, DistributionTrack::direct));
+    ASSERT_TRUE(readWrite) << readWrite.error().localizedDescription().toStdString();
+    QFile file(path + QStringLiteral("/draft.txt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("unsaved work\n");
+    file.close();
+
+    QProcess writer;
+    ASSERT_TRUE(holdVolume(writer));
+    const auto kept = QCoro::waitFor(driver.mountReadOnly(volume));
+    ASSERT_FALSE(kept);
+    EXPECT_EQ(kept.error().code, 16);
+    ASSERT_TRUE(kept.error().blockingProcess);
+    EXPECT_EQ(kept.error().blockingProcess->pid, writer.processId());
+    ASSERT_TRUE(mountAt(path));
+    EXPECT_FALSE(mountAt(path)->readOnly) << "still the read/write mount";
+    EXPECT_TRUE(answers()) << "the mount was not cut off from its driver";
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("unsaved work\n"));
+    file.close();
+    writer.kill();
+    writer.waitForFinished(5000);
+
+    const auto readOnly = QCoro::waitFor(driver.mountReadOnly(volume));
+    ASSERT_TRUE(readOnly) << readOnly.error().localizedDescription().toStdString();
 }
 
 TEST_F(NTFSRoad, WithoutAnEngineNothingIsTouched)
