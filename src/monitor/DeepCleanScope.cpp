@@ -1,26 +1,35 @@
 #include "monitor/DeepCleanScope.h"
 
 #include "platform/MountTable.h"
+#include "platform/VolumePaths.h"
 
+#include <QFile>
 #include <QFileInfo>
 
-std::optional<QString> deepCleanFolderInside(const QString& chosenFolder, const QString& mountPoint)
+#include <fcntl.h>
+#include <sys/stat.h>
+
+std::shared_ptr<ghost::UniqueFd> openDeepCleanFolder(const QString& chosenFolder, const QString& mountPoint)
 {
     const QString mount = QFileInfo(mountPoint).canonicalFilePath();
-    const QFileInfo chosen(chosenFolder);
-    const QString folder = chosen.canonicalFilePath();
-    if (mount.isEmpty() || folder.isEmpty() || !QFileInfo(folder).isDir())
-        return std::nullopt;
-    const QString mountPrefix = mount.endsWith(QLatin1Char('/')) ? mount : mount + QLatin1Char('/');
-    if (folder != mount && !folder.startsWith(mountPrefix))
-        return std::nullopt;
+    const QString folder = QFileInfo(chosenFolder).canonicalFilePath();
+    if (mount.isEmpty() || folder.isEmpty() || !QFileInfo(folder).isDir() || !platform::isPathAtOrBelow(folder, mount))
+        return nullptr;
 
     const auto table = platform::MountTable::shared();
     const auto volumeMount = table->entryContaining(mount);
     if (!volumeMount || volumeMount->mountPoint != mount)
-        return std::nullopt;
+        return nullptr;
     const auto folderMount = table->entryContaining(folder);
     if (!folderMount || folderMount->mountPoint != volumeMount->mountPoint || folderMount->id != volumeMount->id)
-        return std::nullopt;
-    return folder;
+        return nullptr;
+
+    // What was checked by its path is opened once, and the open folder itself must lie on the
+    // volume's file system: a link swapped in at the path meanwhile leads elsewhere and fails.
+    auto opened = std::make_shared<ghost::UniqueFd>(
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat info {};
+    if (!opened->isValid() || ::fstat(opened->get(), &info) != 0 || info.st_dev != volumeMount->deviceNumber)
+        return nullptr;
+    return opened;
 }

@@ -188,8 +188,8 @@ QCoro::Task<> DiskMonitorService::promptAndCleanSubfolder(DiskVolume volume)
     const QString folderName = lastPathComponent(*chosen);
 
     QPointer<DiskMonitorService> self(this);
-    auto scope = runDetached([chosenFolder = *chosen, mountPoint] { return deepCleanFolderInside(chosenFolder, mountPoint); });
-    const std::optional<QString> folder = co_await std::move(scope);
+    auto scope = runDetached([chosenFolder = *chosen, mountPoint] { return openDeepCleanFolder(chosenFolder, mountPoint); });
+    const std::shared_ptr<ghost::UniqueFd> folder = co_await std::move(scope);
     if (!self)
         co_return;
     if (!folder) {
@@ -198,8 +198,8 @@ QCoro::Task<> DiskMonitorService::promptAndCleanSubfolder(DiskVolume volume)
     }
 
     setIsBusyVolumeID(volume.id());
-    auto clean = runDetached([path = *folder] {
-        return GhostCleanerService::shared().cleanVolume(path, kDeepCleanDepth, kDeepCleanBudgetSeconds);
+    auto clean = runDetached([folder] {
+        return GhostCleanerService::shared().cleanFolder(folder->get(), kDeepCleanDepth, kDeepCleanBudgetSeconds);
     });
     const GhostCleanResult cleaned = co_await std::move(clean);
     if (!self)

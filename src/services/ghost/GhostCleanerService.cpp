@@ -81,19 +81,25 @@ double GhostCleanerService::cleanScanBudgetSeconds(double timeBudgetSeconds)
 
 GhostCleanResult GhostCleanerService::cleanVolume(const QString& path, int maxDepth, double timeBudgetSeconds) const
 {
-    const auto deadline = ghost::deadlineAfter(std::chrono::duration<double>(timeBudgetSeconds));
-    GhostCleanResult result;
     // The items are removed through the very folder that was scanned, so a mount or link
     // swapped in at the path meanwhile cannot redirect the removal.
     const ghost::UniqueFd root = ghost::openFolder(path);
     if (!root.isValid())
-        return result;
+        return {};
+    return cleanFolder(root.get(), maxDepth, timeBudgetSeconds);
+}
+
+GhostCleanResult GhostCleanerService::cleanFolder(int folderFd, int maxDepth, double timeBudgetSeconds) const
+{
+    const auto deadline = ghost::deadlineAfter(std::chrono::duration<double>(timeBudgetSeconds));
+    GhostCleanResult result;
+    const int rootFd = folderFd;
     const auto scan = ghost::walkLeftovers(
-        root.get(), boundedLimits(maxDepth, cleanScanBudgetSeconds(timeBudgetSeconds), kCleanScanEntryLimit));
+        rootFd, boundedLimits(maxDepth, cleanScanBudgetSeconds(timeBudgetSeconds), kCleanScanEntryLimit));
     for (const auto& item : scan.items) {
         if (Clock::now() > deadline)
             break;
-        if (const auto bytes = ghost::removeItemBeneath(root.get(), item.relativePath)) {
+        if (const auto bytes = ghost::removeItemBeneath(rootFd, item.relativePath)) {
             ++result.deletedCount;
             result.freedBytes += *bytes;
         }

@@ -26,6 +26,9 @@ public:
     // Removes what a scan of half the budget (at least 1 s) finds, until the deadline passes.
     // Removal failures leave the item in place and are not counted.
     GhostCleanResult cleanVolume(const QString& path, int maxDepth = 2, double timeBudgetSeconds = 3.0) const;
+    // The same below a folder the caller opened (and checked) itself; the descriptor stays
+    // the caller's.
+    GhostCleanResult cleanFolder(int folderFd, int maxDepth, double timeBudgetSeconds) const;
 
     // The time the clean's own scan gets out of the clean's budget, so that deletion has
     // time left.

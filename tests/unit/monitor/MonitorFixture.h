@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QFile>
+
+#include <sys/stat.h>
+
 #include "ManualMonitorClock.h"
 #include "unit/menubar/notch/ManualHUDScheduler.h"
 
@@ -109,8 +113,13 @@ protected:
                            .values = volume.valuesReadable ? std::optional(values) : std::nullopt,
                            .writableByUser = volume.userWritable,
                            .uuid = volume.uuid});
+            // A volume that is a real folder of the test carries the device number its files
+            // have, as a mount's files do.
+            struct stat info {};
+            const quint64 device = ::stat(QFile::encodeName(volume.path).constData(), &info) == 0 ? info.st_dev : 0;
             if (volume.path != QLatin1String("/"))
-                entries.append({.id = id++, .source = volume.source, .mountPoint = volume.path, .fileSystemType = volume.type});
+                entries.append({.id = id++, .source = volume.source, .mountPoint = volume.path, .fileSystemType = volume.type,
+                                .deviceNumber = device});
             mountTable->setStats(volume.path, platform::FileSystemStats{.totalBytes = 1, .readOnly = !volume.trulyWritable});
         }
         mountTable->setEntries(entries);
