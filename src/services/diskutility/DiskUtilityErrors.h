@@ -10,6 +10,8 @@ inline const QString diskUtilityErrorDomain = QStringLiteral("Brindleaf.DiskUtil
 enum DiskUtilityErrorCode : int {
     diskUtilityBadNameCode = 400,
     diskUtilityUnsafeTargetCode = 403,
+    diskUtilityPrivilegedCommandFailedCode = 401,
+    diskUtilityNotMountedAfterFormatCode = 409,
 };
 
 // The rename was given a name that is empty once trimmed.
@@ -21,5 +23,10 @@ ServiceError diskUtilitySafetyLockError(AppLanguage language);
 // The name breaks a rule of the file system it is meant for; nothing was run.
 ServiceError diskUtilityLabelError(FileSystemFormat fileSystem, const LabelRuleViolation& violation,
                                    AppLanguage language);
+// The administrator command of the NTFS format did not run or failed (the password was
+// cancelled or refused, or mkntfs failed); nothing else was run.
+ServiceError diskUtilityPrivilegedFormatFailedError(AppLanguage language);
+// The drive was formatted, but mounting it afterwards failed.
+ServiceError diskUtilityNotMountedAfterFormatError(const QString& name, AppLanguage language);
 // The disk utility exited with this status (-1: it could not be started).
 ServiceError diskUtilityCommandError(int exitStatus);

@@ -5,6 +5,7 @@
 #include "platform/BlockTopology.h"
 #include "platform/ProcessRunner.h"
 #include "platform/ToolTable.h"
+#include "platform/VolumePaths.h"
 #include "services/diskutility/DiskUtilityErrors.h"
 #include "services/diskutility/NTFSFormatCommand.h"
 #include "services/diskutility/VolumeLabelRules.h"
@@ -105,29 +106,40 @@ QCoro::Task<ServiceResult<QString>> DiskUtilityService::formatExternalVolume(Dis
         co_return name;
     }
 
-    const QString device = QStringLiteral("/dev/") + volume.bsdName;
+    const QString device = platform::deviceNodePath(volume.bsdName);
     const QString diskutil = platform::ToolTable::shared()->diskutil;
+    const EraseFormat format = targetFormat == FileSystemFormat::ntfs ? eraseFormatFor(FileSystemFormat::exfat)
+                                                                       : eraseFormatFor(targetFormat);
+    // Every rule is checked before anything runs; for NTFS that includes the exFAT fallback's.
+    const auto eraseViolation = checkVolumeLabel(format.makes, name);
 
     if (targetFormat == FileSystemFormat::ntfs) {
         // The label mkntfs will really get, after the command text made the name one line.
         const QString label = ntfsFormatLabel(name);
         if (const auto violation = checkVolumeLabel(FileSystemFormat::ntfs, label))
             co_return diskUtilityLabelError(FileSystemFormat::ntfs, *violation, storedAppLanguage());
-        if (const auto mkntfs = NTFSDriverService::shared().locateBinary(QStringLiteral("mkntfs"))) {
+        const auto mkntfs = NTFSDriverService::shared().locateBinary(QStringLiteral("mkntfs"));
+        if (!mkntfs && eraseViolation)
+            co_return diskUtilityLabelError(format.makes, *eraseViolation, storedAppLanguage());
+        if (mkntfs) {
             const QString command = ntfsFormatCommand(diskutil, *mkntfs, label, device);
             auto privileged = runDetached([this, command] { return runWithAdminPrivileges(command); });
             const bool formatted = co_await std::move(privileged);
             if (formatted)
                 co_return label;
+            // What really happened: made but not mounted again is no reason to erase it once
+            // more, and a name the fallback cannot take ends here with the real failure.
+            if (lastPrivilegedCommandLog().contains(kNTFSFormatDoneLine))
+                co_return diskUtilityNotMountedAfterFormatError(label, storedAppLanguage());
+            if (eraseViolation)
+                co_return diskUtilityPrivilegedFormatFailedError(storedAppLanguage());
         }
         // Without the engine's mkntfs, or when it failed, the drive is still erased as asked,
         // in the format every system can read.
     }
 
-    const EraseFormat format = targetFormat == FileSystemFormat::ntfs ? eraseFormatFor(FileSystemFormat::exfat)
-                                                                       : eraseFormatFor(targetFormat);
-    if (const auto violation = checkVolumeLabel(format.makes, name))
-        co_return diskUtilityLabelError(format.makes, *violation, storedAppLanguage());
+    if (eraseViolation)
+        co_return diskUtilityLabelError(format.makes, *eraseViolation, storedAppLanguage());
     auto erase = runDetached([diskutil, formatName = format.name, name, device] {
         return runProcess(diskutil, {QStringLiteral("eraseVolume"), formatName, name, device});
     });

@@ -9,8 +9,8 @@ QString ntfsFormatCommand(const QString& diskutilPath, const QString& mkntfsPath
     // mkntfs refuses a device that is still mounted, so a failed unmount stops the chain
     // there instead of letting it write under a live file system.
     return q(diskutilPath) + QStringLiteral(" unmount force ") + q(device) + QStringLiteral(" >/dev/null 2>&1 || true ; ")
-           + q(mkntfsPath) + QStringLiteral(" -f -L ") + q(name) + QLatin1Char(' ') + q(device) + QStringLiteral(" && ")
-           + q(diskutilPath) + QStringLiteral(" mount ") + q(device);
+           + q(mkntfsPath) + QStringLiteral(" -f -L ") + q(name) + QLatin1Char(' ') + q(device) + QStringLiteral(" && echo ")
+           + q(kNTFSFormatDoneLine) + QStringLiteral(" && ") + q(diskutilPath) + QStringLiteral(" mount ") + q(device);
 }
 
 QString ntfsFormatLabel(const QString& name)

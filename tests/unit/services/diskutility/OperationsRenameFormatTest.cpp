@@ -196,15 +196,39 @@ TEST_F(OperationsServiceTest, NTFSFormatChecksTheRulesOfTheFormatItReallyMakes)
     EXPECT_EQ(format(stick(), FileSystemFormat::ntfs, "Two\nLines"), ServiceResult<QString>("Two Lines"));
     EXPECT_EQ(runner->requests().first().arguments.last(), ntfsFormatCommand(kDiskutil, kMkntfs, "Two Lines", "/dev/sdd1"));
 
-    // mkntfs fails as root; a name fine for NTFS but too long for the exFAT fallback is then
-    // refused before the erase runs.
+    // mkntfs fails as root (or the password is cancelled); a name fine for NTFS but too long
+    // for the exFAT fallback: the failure is told as it happened, not as a name error.
     useRunner({QStringLiteral("right")});
     commandExitStatus = 1;
     const auto refused = format(stick(), FileSystemFormat::ntfs, "A Long Windows Name");
     ASSERT_FALSE(refused.hasValue());
-    EXPECT_EQ(refused.error().code, 400);
-    EXPECT_EQ(refused.error().message, "exFAT names can be at most 11 characters long");
+    EXPECT_EQ(refused.error().code, 401);
     EXPECT_EQ(runner->requests().size(), 1) << "only the privileged attempt ran";
+    useRunner({std::nullopt}); // the password alert is cancelled
+    const auto cancelled = format(stick(), FileSystemFormat::ntfs, "A Long Windows Name");
+    ASSERT_FALSE(cancelled.hasValue());
+    EXPECT_EQ(cancelled.error().code, 401);
+    EXPECT_TRUE(runner->requests().isEmpty());
+
+    // mkntfs made the file system, only the mount afterwards failed: no second erase.
+    useRunner({QStringLiteral("right")});
+    commandOutput = (kNTFSFormatDoneLine + "\n").toUtf8();
+    const auto unmounted = format(stick(), FileSystemFormat::ntfs, "Win Disk");
+    ASSERT_FALSE(unmounted.hasValue());
+    EXPECT_EQ(unmounted.error().code, 409);
+    EXPECT_EQ(unmounted.error().message, "\"Win Disk\" was formatted as NTFS but could not be mounted again");
+    EXPECT_EQ(runner->requests().size(), 1) << "nothing erased the new file system";
+    commandOutput = "done\n";
+    commandExitStatus = 0;
+
+    // Without mkntfs the fallback's rules are checked before anything runs.
+    engine->setExecutables({});
+    useRunner({QStringLiteral("right")});
+    const auto tooLong = format(stick(), FileSystemFormat::ntfs, "A Long Windows Name");
+    ASSERT_FALSE(tooLong.hasValue());
+    EXPECT_EQ(tooLong.error().message, "exFAT names can be at most 11 characters long");
+    EXPECT_TRUE(runner->requests().isEmpty());
+    engine->setExecutables({kMkntfs});
 
     commandExitStatus = 0;
     useRunner({QStringLiteral("right")});
