@@ -57,7 +57,7 @@ bool isAnotherDevicesMount(const UnmountRequest& request)
     if (request.isNetworkShare || request.bsdName.isEmpty())
         return false;
     const auto entry = platform::MountTable::shared()->entryAt(request.mountPath);
-    if (!entry || !entry->source.startsWith(QLatin1String("/dev/")))
+    if (!entry || !platform::isDeviceNodePath(entry->source))
         return false; // nothing there, or a mount that names no device: nothing to compare
     const QString node = platform::deviceNodePath(request.bsdName);
     if (entry->source == node)

@@ -63,12 +63,7 @@ WritabilityTest writabilityTestFor(const QString& path, const VolumeKind& kind,
 
 std::optional<QString> deviceNameInSource(const QString& mountSource)
 {
-    if (!mountSource.startsWith(QLatin1String("/dev/")))
-        return std::nullopt;
-    const QString name = mountSource.mid(5);
-    if (name.isEmpty())
-        return std::nullopt;
-    return name;
+    return platform::kernelNameOfNodePath(mountSource);
 }
 
 QString fallbackDeviceName(const QString& path)

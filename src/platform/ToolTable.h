@@ -3,6 +3,7 @@
 #include "platform/PlatformSlot.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace platform {
 
@@ -38,5 +39,9 @@ struct ToolTable {
     static std::shared_ptr<ToolTable> shared() { return PlatformSlot<ToolTable>::get(); }
     static void install(std::shared_ptr<ToolTable> t) { PlatformSlot<ToolTable>::install(std::move(t)); }
 };
+
+// The system's folders of executables, in the order a tool that is not in the table (the
+// NTFS engine's) is looked for there.
+QStringList systemToolFolders();
 
 } // namespace platform

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace platform {
 
 // Where this platform mounts the user's drives: /media/<user>.
@@ -13,6 +15,11 @@ QString temporaryMountRootPrefix(); // the same with a trailing "/"
 bool isInVolumesFolder(const QString& path);
 // The kernel device node of a kernel name: "/dev/" + name.
 QString deviceNodePath(const QString& kernelName);
+// The path names a device node ("/dev/sdb1"), as a mount source of a drive does.
+bool isDeviceNodePath(const QString& path);
+// The kernel name a device node path stands for ("/dev/sdb1" gives "sdb1"); nothing for
+// anything else.
+std::optional<QString> kernelNameOfNodePath(const QString& path);
 // The path is the folder itself or lies inside it (the one "at or below a mount" test),
 // compared as written: clean both first where they may hold "." or "//". Trailing slashes of
 // the folder do not count; an empty folder holds nothing; "/" holds every absolute path.

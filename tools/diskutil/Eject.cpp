@@ -94,7 +94,7 @@ GatheredDisk gather(const QString& diskName)
 ToolOutcome run(const EjectCommand& command)
 {
     // A device that has gone already (a drive pulled, a loop device detached) is ejected.
-    if (command.node.startsWith(QLatin1String("/dev/")) && !QFileInfo::exists(command.node))
+    if (platform::isDeviceNodePath(command.node) && !QFileInfo::exists(command.node))
         return ToolOutcome::done(QStringLiteral("%1 is already gone").arg(command.node));
     const auto found = findBlockDevice(command.node);
     if (const auto* why = std::get_if<QString>(&found))

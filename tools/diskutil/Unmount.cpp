@@ -4,6 +4,7 @@
 #include "UnmountSteps.h"
 
 #include "platform/ToolTable.h"
+#include "platform/VolumePaths.h"
 #include "platform/linux/FileSystemUsers.h"
 
 #include <QDir>
@@ -58,7 +59,7 @@ ToolOutcome unmountMountPoint(const QString& mountPoint, bool force, const std::
 
 ToolOutcome run(const UnmountCommand& command)
 {
-    if (command.target.startsWith(QLatin1String("/dev/"))) {
+    if (platform::isDeviceNodePath(command.target)) {
         const auto found = findBlockDevice(command.target);
         if (const auto* why = std::get_if<QString>(&found))
             return ToolOutcome::failed(*why);

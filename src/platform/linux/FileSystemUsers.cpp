@@ -62,7 +62,7 @@ QList<FileSystemUser> processesHoldingBlockDevice(quint64 deviceNumber)
 {
     return processesWhere([deviceNumber](const QString& link) {
         // Only a link that names a device node is followed: device nodes live on devtmpfs.
-        if (!QFile::symLinkTarget(link).startsWith(QLatin1String("/dev/")))
+        if (!isDeviceNodePath(QFile::symLinkTarget(link)))
             return false;
         struct stat info {};
         return ::stat(QFile::encodeName(link).constData(), &info) == 0 && S_ISBLK(info.st_mode)

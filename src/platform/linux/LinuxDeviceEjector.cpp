@@ -27,7 +27,7 @@ constexpr int kCallTimeoutMs = 10000;
 QString deviceNodeOf(const QString& mountPath)
 {
     const auto entry = MountTable::shared()->entryAt(mountPath);
-    if (!entry || !entry->source.startsWith(QLatin1String("/dev/")))
+    if (!entry || !isDeviceNodePath(entry->source))
         return {};
     const QString resolved = QFileInfo(entry->source).canonicalFilePath();
     return resolved.isEmpty() ? entry->source : resolved;

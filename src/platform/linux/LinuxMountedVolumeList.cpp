@@ -95,7 +95,7 @@ public:
         }
 
         std::optional<BlockDeviceInfo> device;
-        if (mount.source.startsWith(QLatin1String("/dev/")))
+        if (isDeviceNodePath(mount.source))
             device = blockDeviceInfo(mount.source, mount.typeName);
         if (device) {
             values.name = device->label;
@@ -129,7 +129,7 @@ public:
         if (!table)
             return std::nullopt;
         const auto line = lineHolding(*table, QDir::cleanPath(path));
-        if (!line || !line->source.startsWith(QLatin1String("/dev/")))
+        if (!line || !isDeviceNodePath(line->source))
             return std::nullopt;
         const auto device = blockDeviceInfo(line->source, line->typeName);
         if (!device)

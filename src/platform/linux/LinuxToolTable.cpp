@@ -23,6 +23,12 @@ QString diskUtilityPath()
 
 } // namespace
 
+QStringList systemToolFolders()
+{
+    return {QStringLiteral("/usr/local/bin"), QStringLiteral("/usr/local/sbin"), QStringLiteral("/usr/bin"),
+            QStringLiteral("/usr/sbin"),      QStringLiteral("/bin"),            QStringLiteral("/sbin")};
+}
+
 template <>
 std::shared_ptr<ToolTable> makeSystemImplementation<ToolTable>()
 {
@@ -50,6 +56,7 @@ std::shared_ptr<ToolTable> makeSystemImplementation<ToolTable>()
     table->exfatlabel = QStringLiteral("/usr/sbin/exfatlabel");
     table->fatlabel = QStringLiteral("/usr/sbin/fatlabel");
     table->ntfslabel = QStringLiteral("/usr/sbin/ntfslabel");
+
     return table;
 }
 

@@ -70,7 +70,7 @@ bool isVisibleVolume(const MountTableLine& line)
         return false; // a bind mount of a folder or file of another volume
     if (line.typeName == QLatin1String("squashfs") || line.typeName == QLatin1String("erofs"))
         return false; // read-only system images (snaps, live media)
-    if (line.source.startsWith(QLatin1String("/dev/")))
+    if (isDeviceNodePath(line.source))
         return true;
     // FUSE drivers that do not name their device (fusefat) count where drives are mounted.
     return line.typeName.startsWith(QLatin1String("fuse")) &&

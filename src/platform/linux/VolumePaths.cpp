@@ -30,4 +30,16 @@ QString deviceNodePath(const QString& kernelName)
     return QStringLiteral("/dev/") + kernelName;
 }
 
+bool isDeviceNodePath(const QString& path)
+{
+    return path.startsWith(QLatin1String("/dev/"));
+}
+
+std::optional<QString> kernelNameOfNodePath(const QString& path)
+{
+    if (!isDeviceNodePath(path) || path.size() == 5)
+        return std::nullopt;
+    return path.mid(5);
+}
+
 } // namespace platform

@@ -5,6 +5,7 @@
 #include "platform/Keychain.h"
 #include "platform/PasswordPrompt.h"
 #include "platform/PrivilegedCommandLog.h"
+#include "platform/PrivilegedShell.h"
 #include "platform/ProcessRunner.h"
 #include "platform/ToolTable.h"
 #include "services/diskutility/AdminPrivilegesTexts.h"
@@ -104,16 +105,7 @@ std::optional<QString> DiskUtilityService::promptPasswordOnMainThread()
 
 bool DiskUtilityService::executeSudoProcess(const QString& password, const QString& command)
 {
-    const auto tools = platform::ToolTable::shared();
-    // "-p ''": no prompt text, so the output holds only what the command and sudo's own
-    // complaints printed. The password travels on standard input and nowhere else.
-    const platform::ProcessRequest request{
-        .program = tools->sudo,
-        .arguments = {QStringLiteral("-S"), QStringLiteral("-p"), QString(), tools->sh, QStringLiteral("-c"), command},
-        .standardInput = password.toUtf8() + '\n',
-        .captureOutput = true,
-        .mergeStandardError = true,
-    };
+    const auto request = platform::privilegedShellRequest(*platform::ToolTable::shared(), password, command);
     const auto result = platform::ProcessRunner::shared()->run(request);
     if (!result.started)
         return false;

@@ -82,7 +82,7 @@ QCoro::Task<ServiceResult<QString>> DiskUtilityService::renameVolume(DiskVolume 
         co_return diskUtilityLabelError(volume.fileSystem, *violation, storedAppLanguage());
 
     const QString diskutil = platform::ToolTable::shared()->diskutil;
-    const QString device = QStringLiteral("/dev/") + volume.bsdName;
+    const QString device = platform::deviceNodePath(volume.bsdName);
     auto rename = runDetached([diskutil, device, name] {
         return runProcess(diskutil, {QStringLiteral("rename"), device, name});
     });

@@ -83,8 +83,7 @@ std::optional<QString> NTFSDriverService::locateBinary(const QString& name) cons
         folders.append(*resources + QStringLiteral("/ntfs-engine/bin"));
         folders.append(*resources + QStringLiteral("/bin"));
     }
-    for (const char* folder : {"/usr/local/bin", "/usr/local/sbin", "/usr/bin", "/usr/sbin", "/bin", "/sbin"})
-        folders.append(QLatin1String(folder));
+    folders.append(platform::systemToolFolders());
     for (const auto& folder : folders) {
         if (folder.isEmpty())
             continue;
