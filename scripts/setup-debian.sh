@@ -28,6 +28,8 @@ packages=(
   strace
   # tests: a throw-away user with a password for the administrator runner
   passwd
+  # tests: crafted ext4 volumes (set-user-ID files, device nodes) and partition tables
+  e2fsprogs fdisk
 )
 
 missing=()
