@@ -13,6 +13,7 @@ struct Registry {
     QMutex mutex;
     QSet<QString> images;
     QSet<QString> mountPoints;
+    QSet<QString> lookedAt;
 };
 
 Registry& registry()
@@ -99,8 +100,25 @@ void forgetMountPoint(const QString& mountPoint)
     registry().mountPoints.remove(mountPoint);
 }
 
+ScopedLookAt::ScopedLookAt(QString mountPoint) : m_mountPoint(std::move(mountPoint))
+{
+    QMutexLocker lock(&registry().mutex);
+    registry().lookedAt.insert(m_mountPoint);
+}
+
+ScopedLookAt::~ScopedLookAt()
+{
+    QMutexLocker lock(&registry().mutex);
+    registry().lookedAt.remove(m_mountPoint);
+}
+
 bool isTestVolume(const platform::VolumeMount& mount)
 {
+    {
+        QMutexLocker lock(&registry().mutex);
+        if (registry().lookedAt.contains(mount.path))
+            return true;
+    }
     // A device decides where there is one; only a mount that names none (fusefat) is known
     // by the folder the test mounted it on.
     if (mount.source.startsWith(QLatin1String("/dev/"))) {

@@ -17,6 +17,19 @@ void forgetImage(const QString& imagePath);
 void rememberMountPoint(const QString& mountPoint);
 void forgetMountPoint(const QString& mountPoint);
 
+// A volume of the machine a test looks at without acting on it (the system's root, to show
+// that nothing reaches it): listed while the object lives.
+class ScopedLookAt {
+public:
+    explicit ScopedLookAt(QString mountPoint);
+    ~ScopedLookAt();
+    ScopedLookAt(const ScopedLookAt&) = delete;
+    ScopedLookAt& operator=(const ScopedLookAt&) = delete;
+
+private:
+    QString m_mountPoint;
+};
+
 // The mount belongs to a test of this process: its device is a loop device backed by one
 // of the remembered images, or its path is a remembered mount point.
 bool isTestVolume(const platform::VolumeMount& mount);

@@ -6,6 +6,7 @@
 #include "core/settings/AppSettings.h"
 #include "integration/app/DesktopSession.h"
 #include "menubar/popup/MenuBarPopupViewModel.h"
+#include "platform/MountedVolumeList.h"
 #include "platform/VolumePaths.h"
 #include "support/LoopVolume.h"
 
@@ -218,6 +219,9 @@ TEST_F(BrindleafAppXvfbTest, ARealDriveIsEjectedFromThePopup)
     waitForConsoleAndTray();
     ASSERT_TRUE(volume->mount(mountPoint, false, &error)) << error.toStdString();
 
+    // The test's mirror of the program's list sees what the program sees, every drive of the
+    // machine, so the popup's rows are counted alike; it only reads the list and acts on none.
+    platform::MountedVolumeList::install(platform::makeSystemImplementation<platform::MountedVolumeList>());
     DiskMonitorService machine;
     QString ownID;
     ASSERT_TRUE(QTest::qWaitFor(

@@ -1,4 +1,5 @@
 #include "support/LoopVolume.h"
+#include "support/TestVolumeConfinement.h"
 #include "support/PlatformFixture.h"
 #include "support/WaitUntil.h"
 
@@ -173,6 +174,7 @@ protected:
 TEST_F(SheetsRealVolumeTest, AAA_TheSystemDiskNeverReachesTheWizardOrTheRenameSheet)
 {
     SKIP_WITHOUT_REAL_DEVICES();
+    const test_volumes::ScopedLookAt systemVolume(QStringLiteral("/")); // looked at, never acted on
     std::optional<DiskVolume> root;
     monitor->refreshPhysicalVolumes();
     for (const auto& volume : monitor->physicalVolumes())
