@@ -51,6 +51,15 @@ public:
     {
         return confined(m_system->childFolders(folder));
     }
+    std::optional<platform::VolumeListing> volumeListing(const QString& childrenOf) const override
+    {
+        auto listing = m_system->volumeListing(childrenOf);
+        if (!listing)
+            return listing;
+        listing->volumes = *confined(listing->volumes);
+        listing->children = confined(listing->children);
+        return listing;
+    }
     std::optional<platform::VolumeResourceValues> resourceValues(const platform::VolumeMount& mount) const override
     {
         return m_system->resourceValues(mount);
