@@ -2,6 +2,7 @@
 #include "DiskUtilOperations.h"
 #include "EjectPlan.h"
 #include "ToolSupport.h"
+#include "UDisksRoad.h"
 #include "UnmountSteps.h"
 
 #include "platform/ToolTable.h"
@@ -124,6 +125,8 @@ ToolOutcome run(const EjectCommand& command)
         if (!mountAgain.contains(again))
             mountAgain.append(again);
     }
+    if (const auto outcome = letGoThroughUDisks(steps.diskName))
+        return *outcome;
     return powerOff(steps.diskName);
 }
 

@@ -2,6 +2,7 @@
 #include "DiskUtilOperations.h"
 #include "LabelToolPlans.h"
 #include "ToolSupport.h"
+#include "UDisksRoad.h"
 
 #include "core/text/AppLanguage.h"
 #include "platform/ToolTable.h"
@@ -27,6 +28,8 @@ ToolOutcome run(const EraseVolumeCommand& command)
     if (device.kernelName == device.diskName && !partitionsOf(device.diskName).isEmpty())
         return ToolOutcome::failed(
             QStringLiteral("%1 is a whole disk with partitions; erase one of its partitions").arg(device.node));
+    if (const auto outcome = eraseThroughUDisks(device, format, command.name))
+        return *outcome;
     const auto call = eraseCall(format, device.node, command.name, *platform::ToolTable::shared());
     if (!call)
         return ToolOutcome::failed(QStringLiteral("no tool makes %1 here").arg(command.format));

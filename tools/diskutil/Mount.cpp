@@ -3,6 +3,7 @@
 #include "MountPlan.h"
 #include "MountPointNaming.h"
 #include "ToolSupport.h"
+#include "UDisksRoad.h"
 #include "UnmountSteps.h"
 
 #include "platform/ToolTable.h"
@@ -46,6 +47,8 @@ ToolOutcome run(const MountCommand& command)
     if (const auto* why = std::get_if<QString>(&found))
         return ToolOutcome::failed(*why);
     const auto& device = std::get<BlockDevice>(found);
+    if (const auto outcome = mountThroughUDisks(device, command.readOnly))
+        return *outcome;
 
     // Already mounted: done, unless read-only was asked of a writable mount. A mount whose
     // FUSE driver died is listed but answers nothing: it is taken off (nothing can be lost on

@@ -2,6 +2,7 @@
 #include "DiskUtilOperations.h"
 #include "LabelToolPlans.h"
 #include "ToolSupport.h"
+#include "UDisksRoad.h"
 
 #include "core/text/AppLanguage.h"
 #include "platform/ToolTable.h"
@@ -15,6 +16,8 @@ ToolOutcome run(const RenameCommand& command)
     if (const auto* why = std::get_if<QString>(&checked))
         return ToolOutcome::failed(*why);
     const auto& device = std::get<BlockDevice>(checked);
+    if (const auto outcome = renameThroughUDisks(device, command.name))
+        return *outcome;
 
     const auto fileSystem = probeFileSystem(device.node);
     if (!fileSystem)

@@ -1,6 +1,7 @@
 #include "BlockDevice.h"
 #include "DiskUtilOperations.h"
 #include "ToolSupport.h"
+#include "UDisksRoad.h"
 #include "UnmountSteps.h"
 
 #include "platform/ToolTable.h"
@@ -29,6 +30,8 @@ ToolOutcome unmountOne(const QString& mountPoint, bool force, const std::optiona
     if (expected && (!entry || !belongsTo(*entry, *expected)))
         return ToolOutcome::failed(
             QStringLiteral("%1 is no longer mounted from %2; nothing was unmounted").arg(mountPoint, expected->node));
+    if (const auto outcome = unmountThroughUDisks(mountPoint))
+        return *outcome;
     ToolRun run;
     for (int attempt = 0; attempt < kBusyAttempts; ++attempt) {
         if (attempt > 0)

@@ -43,6 +43,11 @@ InvokingUser invokingUser()
     return {.name = QString::number(getuid()), .uid = getuid(), .gid = getgid()};
 }
 
+bool runsAsRoot()
+{
+    return geteuid() == 0;
+}
+
 QString volumesFolderFor(const InvokingUser& user)
 {
     return QStringLiteral("/media/") + user.name;

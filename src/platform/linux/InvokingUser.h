@@ -14,6 +14,9 @@ struct InvokingUser {
 
 InvokingUser invokingUser();
 
+// The process has root's rights (its effective user is root).
+bool runsAsRoot();
+
 // Where that user's volumes are mounted: /media/<name>.
 QString volumesFolderFor(const InvokingUser& user);
 
