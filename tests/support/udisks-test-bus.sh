@@ -50,6 +50,10 @@ write_config() {
     mkdir -p "$S"/{bus,img,rules,polkit,etc,helpers,log,empty,home}
     chmod 755 "$S" "$S/img"
     chmod 1777 "$S/home"
+    # Each user's runtime folder, so that Qt programs run as them leave nothing in /tmp.
+    install -d -o "$TEST_UID" -g "$TEST_UID" -m 700 "$S/home/run-$TEST_USER"
+    install -d -o "$OTHER_UID" -g "$OTHER_UID" -m 700 "$S/home/run-$OTHER_USER"
+    install -d -m 700 "$S/home/run-root"
     cat >"$S/bus/system.conf" <<EOF
 <!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
@@ -172,6 +176,13 @@ up() {
     wait_for 200 name_on_bus org.freedesktop.UDisks2 || fail "udisksd did not start: $(cat "$S/log/udisksd.log")"
 }
 
+# Gone, or a zombie that only waits for its new parent to reap it.
+has_ended() {
+    local state
+    state=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) || return 0
+    [ -z "$state" ] || [ "$state" = Z ] || [ "$state" = X ]
+}
+
 stop_pid() {
     local file=$S/$1.pid pid
     [ -f "$file" ] || return 0
@@ -179,7 +190,7 @@ stop_pid() {
     # Only a process that still runs the program we started is ours to end.
     if [ -d "/proc/$pid" ] && grep -q "$2" "/proc/$pid/cmdline" 2>/dev/null; then
         kill "$pid" 2>/dev/null
-        wait_for 100 test ! -d "/proc/$pid" || kill -9 "$pid" 2>/dev/null
+        wait_for 100 has_ended "$pid" || kill -9 "$pid" 2>/dev/null
     fi
     rm -f "$file"
 }
