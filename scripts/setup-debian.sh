@@ -30,6 +30,9 @@ packages=(
   passwd
   # tests: crafted ext4 volumes (set-user-ID files, device nodes) and partition tables
   e2fsprogs fdisk
+  # the desktop's disk daemon, which brindleaf-diskutil uses where it runs; the tests start
+  # their own with polkit and udev on a private bus (tests/support/udisks-test-bus.sh)
+  udisks2 polkitd dbus-daemon dbus-bin udev
 )
 
 missing=()
@@ -44,5 +47,19 @@ if [ ${#missing[@]} -gt 0 ]; then
   [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
   export DEBIAN_FRONTEND=noninteractive
   "${sudo_cmd[@]}" apt-get update -qq
+  # Installing udev where systemd does not run ("A chroot environment has been detected")
+  # loosens the modes of a few device nodes; they are put back as they were.
+  nodes=(/dev/loop-control /dev/fuse /dev/kvm)
+  declare -A before=()
+  for node in "${nodes[@]}"; do
+    [ -e "$node" ] && before[$node]=$(stat -c '%a %u:%g' "$node")
+  done
   "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  for node in "${!before[@]}"; do
+    read -r mode owner <<<"${before[$node]}"
+    if [ "$(stat -c '%a %u:%g' "$node")" != "$mode $owner" ]; then
+      "${sudo_cmd[@]}" chmod "$mode" "$node"
+      "${sudo_cmd[@]}" chown "$owner" "$node"
+    fi
+  done
 fi
