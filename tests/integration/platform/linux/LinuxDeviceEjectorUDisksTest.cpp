@@ -1,4 +1,4 @@
-#include "integration/diskutil/UDisksDesktopFixture.h"
+#include "integration/tools/diskutil/UDisksDesktopFixture.h"
 
 #include "platform/linux/LinuxDeviceEjector.h"
 
