@@ -63,7 +63,4 @@ TEST(DiskUtilUDisksRoad, TheSystemDiskLockStandsInFrontOfUDisks2)
         EXPECT_EQ(erased.line.toStdString(), "refusing to erase " + node.toStdString() + ": " + c.refusal);
     }
     EXPECT_TRUE(udisks->calls().isEmpty()) << udisks->calls().join(", ").toStdString();
-
-    platform::UDisksClient::install(nullptr);
-    platform::BlockTopologySource::install(nullptr);
 }
