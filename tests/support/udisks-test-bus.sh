@@ -216,7 +216,18 @@ down() {
     stop_pid dbus dbus-daemon
     stop_pid ns sleep
     if [ -f "$S/created-dirs" ]; then
-        tac "$S/created-dirs" | while read -r dir; do rmdir "$dir" 2>/dev/null; done
+        # Removing a folder that another stack still mounts on would take its mount away:
+        # the last stack to stop removes them.
+        local heir=""
+        for other in "$(dirname "$S")"/bf-udisks-*; do
+            [ "$other" != "$S" ] && [ -f "$other/owner.pid" ] && kill -0 "$(cat "$other/owner.pid")" 2>/dev/null &&
+                heir=$other && break
+        done
+        if [ -n "$heir" ]; then
+            cat "$S/created-dirs" >>"$heir/created-dirs"
+        else
+            tac "$S/created-dirs" | while read -r dir; do rmdir "$dir" 2>/dev/null; done
+        fi
     fi
     rm -rf "$S"
 }
