@@ -53,14 +53,14 @@ QString unescapeMountField(const QString& field)
 
 } // namespace
 
-UDisksTestBus* UDisksTestBus::shared(QString* whyNot)
+UDisksTestBus* UDisksTestBus::shared(QString* whyNot, bool* pieceMissing)
 {
-    static std::optional<QString> failure;
+    static std::optional<StartFailure> failure;
     if (instance())
         return instance().get();
     if (!failure) {
         if (auto reason = LoopVolume::unavailableReason()) {
-            failure = *reason;
+            failure = StartFailure{*reason, true};
         } else {
             std::unique_ptr<UDisksTestBus> bus(new UDisksTestBus);
             failure = bus->start();
@@ -72,26 +72,31 @@ UDisksTestBus* UDisksTestBus::shared(QString* whyNot)
         }
     }
     if (whyNot)
-        *whyNot = *failure;
+        *whyNot = failure->reason;
+    if (pieceMissing)
+        *pieceMissing = failure->pieceMissing;
     return nullptr;
 }
 
-std::optional<QString> UDisksTestBus::start()
+std::optional<UDisksTestBus::StartFailure> UDisksTestBus::start()
 {
+    constexpr int kPieceMissingStatus = 3; // the script's word for "not installed here"
     if (!QFileInfo(scriptPath()).isReadable())
-        return QStringLiteral("%1 is missing").arg(scriptPath());
+        return StartFailure{QStringLiteral("%1 is missing").arg(scriptPath())};
     const QString pid = QString::number(QCoreApplication::applicationPid());
     m_state = QStringLiteral("/tmp/bf-udisks-") + pid;
     const ToolRun up = runTool(QStringLiteral("/bin/bash"), {scriptPath(), QStringLiteral("up"), m_state, pid}, 60000);
     if (up.exitStatus != 0)
-        return up.output.isEmpty() ? QStringLiteral("the stack did not start") : up.output;
+        return StartFailure{up.output.isEmpty() ? QStringLiteral("the stack did not start") : up.output,
+                            up.exitStatus == kPieceMissingStatus};
     QFile nsFile(m_state + QStringLiteral("/ns.pid"));
     if (nsFile.open(QIODevice::ReadOnly))
         m_namespacePid = nsFile.readAll().trimmed().toLongLong();
     QDBusConnection connection = QDBusConnection::connectToBus(busAddress(), kConnectionName);
     if (!connection.isConnected() || m_namespacePid <= 0) {
+        const QString address = busAddress();
         stop();
-        return QStringLiteral("cannot reach the private bus at %1").arg(busAddress());
+        return StartFailure{QStringLiteral("cannot reach the private bus at %1").arg(address)};
     }
     m_client = std::make_shared<platform::DBusUDisksClient>(connection);
     return std::nullopt;

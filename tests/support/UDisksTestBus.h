@@ -22,8 +22,10 @@ public:
     static constexpr const char* allowedUser = "bftest";
     static constexpr const char* otherUser = "bfother";
 
-    // The stack of this test program, or nullptr with the reason in *whyNot.
-    static UDisksTestBus* shared(QString* whyNot);
+    // The stack of this test program, or nullptr with the reason in *whyNot; *pieceMissing
+    // tells a machine without a piece the stack needs (root, a package) from a stack that
+    // failed to start.
+    static UDisksTestBus* shared(QString* whyNot, bool* pieceMissing = nullptr);
 
     ~UDisksTestBus();
     UDisksTestBus(const UDisksTestBus&) = delete;
@@ -51,7 +53,11 @@ public:
 
 private:
     UDisksTestBus() = default;
-    std::optional<QString> start();
+    struct StartFailure {
+        QString reason;
+        bool pieceMissing = false;
+    };
+    std::optional<StartFailure> start();
     void stop();
 
     QString m_state;
@@ -81,9 +87,13 @@ private:
     QString m_devicePath;
 };
 
-// Gives the test the stack as `name`, or skips the test with the reason it cannot run here.
-#define UDISKS_TEST_BUS_OR_SKIP(name)                                                   \
-    QString name##WhyNot;                                                               \
-    UDisksTestBus* const name = UDisksTestBus::shared(&name##WhyNot);                   \
-    if (!name)                                                                          \
-        GTEST_SKIP() << "needs a private UDisks2: " << name##WhyNot.toStdString()
+// Gives the test the stack as `name`; skips the test with the reason where a piece is
+// missing here, and fails it where the stack did not start although everything is there.
+#define UDISKS_TEST_BUS_OR_SKIP(name)                                                          \
+    QString name##WhyNot;                                                                      \
+    bool name##PieceMissing = false;                                                           \
+    UDisksTestBus* const name = UDisksTestBus::shared(&name##WhyNot, &name##PieceMissing);     \
+    if (!name && name##PieceMissing)                                                           \
+        GTEST_SKIP() << "needs a private UDisks2: " << name##WhyNot.toStdString();             \
+    if (!name)                                                                                 \
+    FAIL() << "the private UDisks2 did not start: " << name##WhyNot.toStdString()

@@ -6,6 +6,7 @@
 # exists only inside the namespace.
 #
 #   udisks-test-bus.sh up STATE OWNER_PID   start; prints nothing, fails with a reason
+#                                           (exit status 3: a piece is not installed here)
 #   udisks-test-bus.sh down STATE           stop and remove everything it made
 #
 # Inside: users bftest (uid 4242), whom a polkit rule allows every UDisks2 action, and
@@ -19,6 +20,12 @@ inside() { nsenter -t "$NS" -m -n -- "$@"; }
 fail() {
     echo "$*" >&2
     exit 1
+}
+
+# A piece this machine does not have: the tests skip rather than fail.
+missing() {
+    echo "$*" >&2
+    exit 3
 }
 
 # Mount points of the namespace whose source or type matches, deepest first.
@@ -85,7 +92,7 @@ SUBSYSTEM=="block", KERNEL=="loop*", ENV{DEVTYPE}=="disk", ATTR{loop/backing_fil
 SUBSYSTEM=="block", KERNEL=="loop*", ENV{DEVTYPE}=="partition", ATTRS{loop/backing_file}=="$S/img/*", ENV{UDF_MINE}="1"
 EOF
     for rules in 60-block.rules 60-persistent-storage.rules 80-udisks2.rules; do
-        [ -f "$stock/$rules" ] || fail "$stock/$rules is missing"
+        [ -f "$stock/$rules" ] || missing "$stock/$rules is missing"
         { echo 'ENV{UDF_MINE}!="1", GOTO="udf_end"'; cat "$stock/$rules"; echo 'LABEL="udf_end"'; } >"$S/rules/$rules"
     done
     echo 'ENV{UDF_MINE}=="1", ENV{UDISKS_SYSTEM}="0"' >"$S/rules/90-hints.rules"
@@ -125,7 +132,7 @@ up() {
     for tool in /usr/libexec/udisks2/udisksd /usr/lib/polkit-1/polkitd /lib/systemd/systemd-udevd \
         /usr/bin/dbus-daemon /usr/bin/dbus-send /usr/bin/nsenter /usr/bin/unshare /usr/sbin/runuser \
         /usr/bin/udevadm /usr/sbin/mount.exfat-fuse /usr/bin/fusefat; do
-        [ -x "$tool" ] || fail "$tool is not installed"
+        [ -x "$tool" ] || missing "$tool is not installed"
     done
     mkdir -p "$S" || fail "cannot make $S"
     echo "$OWNER" >"$S/owner.pid"
@@ -243,7 +250,9 @@ up)
         kill -0 "$(cat "$stale/owner.pid")" 2>/dev/null && continue
         (S=$stale; down)
     done
-    (up) || { down; exit 1; }
+    (up)
+    status=$?
+    [ $status -eq 0 ] || { down; exit $status; }
     ;;
 down) down ;;
 *) fail "unknown command $1" ;;
