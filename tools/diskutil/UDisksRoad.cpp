@@ -8,11 +8,16 @@
 #include "platform/linux/InvokingUser.h"
 #include "services/diskutility/VolumeLabelRules.h"
 
+#include <QThread>
+
 #include <variant>
 
 namespace diskutil {
 
 namespace {
+
+constexpr int kBusyAttempts = 6;
+constexpr unsigned long kBusyRetryMs = 250;
 
 using platform::UDisksBlock;
 using platform::UDisksFailure;
@@ -137,11 +142,23 @@ std::optional<ToolOutcome> unmountThroughUDisks(const QString& mountPoint)
         return std::nullopt;
 
     const auto client = platform::UDisksClient::shared();
+    // A program that only passes through (a directory listing, a thumbnailer) holds a volume
+    // for a moment: a busy answer is tried again for about a second and a half.
+    const auto unmountOnce = [&]() {
+        std::optional<UDisksFailure> failure;
+        for (int attempt = 0; attempt < kBusyAttempts; ++attempt) {
+            if (attempt > 0)
+                QThread::msleep(kBusyRetryMs);
+            failure = client->unmount(device->kernelName);
+            if (!failure || failure->kind != UDisksFailure::Kind::busy)
+                break;
+        }
+        return failure;
+    };
     // The daemon unmounts one mount of the device per call; a device mounted twice may need
     // a second call before this mount point is the one that goes.
     for (int call = 0; call < 8; ++call) {
-        if (const auto failure = client->unmount(device->kernelName);
-            failure && failure->kind != UDisksFailure::Kind::notMounted)
+        if (const auto failure = unmountOnce(); failure && failure->kind != UDisksFailure::Kind::notMounted)
             return ToolOutcome::failed(udisksFailureLine(QStringLiteral("unmount %1").arg(mountPoint), *failure));
         const auto now = client->blockDevice(device->kernelName);
         const auto* block = std::get_if<UDisksBlock>(&now);

@@ -198,8 +198,13 @@ TEST_F(DiskUtilThroughUDisks, AVolumeInUseStaysMountedAndUnchanged)
     EXPECT_EQ(bus->runAs(allowed(), "/bin/cat", {mounted.output + "/note.txt"}).output, "kept");
 
     holder.release();
+    // A program that only passes through does not make the unmount fail.
+    ASSERT_EQ(diskutilAs(*bus, allowed(), {"mount", volume->devicePath()}).exitStatus, 0);
+    Holder passing(*bus, allowed(), mounted.output, "0.5");
+    ASSERT_TRUE(passing.isHolding());
     const auto unmounted = diskutilAs(*bus, allowed(), {"unmount", volume->devicePath()});
     EXPECT_EQ(unmounted.exitStatus, 0) << unmounted.output.toStdString();
+    EXPECT_FALSE(bus->mountAt(mounted.output));
 }
 
 TEST_F(DiskUtilThroughUDisks, AUserThePolicyDoesNotNameIsRefusedAtOnceWithAClearLine)

@@ -39,17 +39,18 @@ protected:
         return bus.runAs(user, platform::ToolTable::shared()->diskutil, arguments);
     }
 
-    // A shell of the user's sitting in a folder of the volume, as an open terminal would.
+    // A shell of the user's sitting in a folder of the volume, as an open terminal would (or,
+    // for a short time, as a passing directory listing does).
     class Holder {
     public:
-        Holder(const UDisksTestBus& bus, const QString& user, const QString& folder)
+        Holder(const UDisksTestBus& bus, const QString& user, const QString& folder, const QString& seconds = "120")
         {
             m_process.start(QStringLiteral("/usr/bin/nsenter"),
                             {QStringLiteral("-t"), QString::number(bus.namespacePid()), QStringLiteral("-m"),
                              QStringLiteral("-n"), QStringLiteral("--"), QStringLiteral("/usr/sbin/runuser"),
                              QStringLiteral("-u"), user, QStringLiteral("--"), QStringLiteral("/bin/sh"),
-                             QStringLiteral("-c"), QStringLiteral("cd \"$1\" && echo $$ && exec sleep 120"),
-                             QStringLiteral("sh"), folder});
+                             QStringLiteral("-c"), QStringLiteral("cd \"$1\" && echo $$ && exec sleep \"$2\""),
+                             QStringLiteral("sh"), folder, seconds});
             if (m_process.waitForReadyRead(10000))
                 m_pid = m_process.readLine().trimmed().toLongLong();
         }
