@@ -3,6 +3,7 @@
 
 #include "diskutil/DiskUtilOperations.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -15,11 +16,12 @@ namespace {
 // gives, and even a fault that let a command through would find no volume to act on.
 QString someFreeLoopDevice()
 {
-    for (int number = 0; number < 64; ++number) {
-        const QString node = QStringLiteral("/dev/loop%1").arg(number);
+    const QStringList names = QDir(QStringLiteral("/dev")).entryList({QStringLiteral("loop*")}, QDir::System);
+    for (const QString& name : names) {
+        const QString node = QStringLiteral("/dev/") + name;
         struct stat info {};
         if (::stat(node.toUtf8().constData(), &info) == 0 && S_ISBLK(info.st_mode)
-            && !QFileInfo::exists(QStringLiteral("/sys/block/loop%1/loop/backing_file").arg(number)))
+            && !QFileInfo::exists(QStringLiteral("/sys/block/%1/loop/backing_file").arg(name)))
             return node;
     }
     return {};
