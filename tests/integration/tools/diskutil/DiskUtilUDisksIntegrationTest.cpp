@@ -268,3 +268,27 @@ TEST_F(DiskUtilThroughUDisks, WithoutUDisks2AUserIsToldThatOnlyRootCan)
     EXPECT_EQ(bus->block(volume->kernelName())->label, "BLF NOBUS");
     EXPECT_TRUE(bus->mountPointsOf(volume->devicePath()).isEmpty());
 }
+
+TEST_F(DiskUtilThroughUDisks, RootMountsThroughUDisks2AndForTheUserWhoAskedThroughSudo)
+{
+    UDISKS_TEST_BUS_OR_SKIP(bus);
+    auto* volume = makeVolume(*bus, LoopVolume::Kind::exfat, QStringLiteral("BLF SUDO"));
+    ASSERT_TRUE(volume);
+    const QString diskutil = platform::ToolTable::shared()->diskutil;
+
+    const auto asRoot = bus->runAs("root", diskutil, {"mount", volume->devicePath()});
+    ASSERT_EQ(asRoot.exitStatus, 0) << asRoot.output.toStdString();
+    EXPECT_EQ(asRoot.output, "/media/root/BLF SUDO");
+    EXPECT_EQ(bus->block(volume->kernelName())->mountPoints, QStringList{"/media/root/BLF SUDO"}) << "UDisks2 mounted it";
+    ASSERT_EQ(bus->runAs("root", diskutil, {"unmount", volume->devicePath()}).exitStatus, 0);
+
+    // UDisks2 would mount for root; the volume is the user's, in the user's folder.
+    const auto forUser =
+        bus->runAs("root", "/usr/bin/env", {QStringLiteral("SUDO_USER=") + allowed(), diskutil, "mount", volume->devicePath()});
+    ASSERT_EQ(forUser.exitStatus, 0) << forUser.output.toStdString();
+    EXPECT_EQ(forUser.output, volumesFolder() + "/BLF SUDO");
+    EXPECT_EQ(bus->runAs("root", "/usr/bin/stat", {"-c", "%u", forUser.output}).output, "4242");
+    const auto unmounted = diskutilAs(*bus, "root", {"unmount", forUser.output});
+    EXPECT_EQ(unmounted.exitStatus, 0) << unmounted.output.toStdString();
+    EXPECT_TRUE(bus->mountPointsOf(volume->devicePath()).isEmpty());
+}
