@@ -5,6 +5,7 @@
 #include "ToolSupport.h"
 
 #include "core/text/AppLanguage.h"
+#include "platform/VolumePaths.h"
 #include "platform/linux/InvokingUser.h"
 #include "services/diskutility/VolumeLabelRules.h"
 
@@ -126,7 +127,7 @@ std::optional<ToolOutcome> mountThroughUDisks(const BlockDevice& device, bool re
 std::optional<ToolOutcome> unmountThroughUDisks(const QString& mountPoint)
 {
     const auto entry = mountAt(mountPoint);
-    if (!entry || !entry->source.startsWith(QLatin1String("/dev/")))
+    if (!entry || !platform::isDeviceNodePath(entry->source))
         return std::nullopt;
     const auto found = findBlockDevice(entry->source);
     const auto* device = std::get_if<BlockDevice>(&found);
@@ -172,7 +173,7 @@ std::optional<ToolOutcome> unmountThroughUDisks(const QString& mountPoint)
 
 std::optional<ToolOutcome> letGoThroughUDisks(const QString& diskName)
 {
-    const auto found = findBlockDevice(QStringLiteral("/dev/") + diskName);
+    const auto found = findBlockDevice(platform::deviceNodePath(diskName));
     const auto* disk = std::get_if<BlockDevice>(&found);
     if (!disk)
         return std::nullopt;
