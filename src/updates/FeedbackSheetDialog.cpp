@@ -2,7 +2,7 @@
 
 #include "core/settings/AppSettings.h"
 #include "updates/FeedbackService.h"
-#include "updates/SheetSpinner.h"
+#include "ui/Spinner.h"
 #include "updates/SheetSymbols.h"
 #include "updates/SheetWidgets.h"
 
@@ -138,7 +138,7 @@ FeedbackSheetDialog::FeedbackSheetDialog(FeedbackService& feedback, AppSettings&
     auto* submitContent = new QHBoxLayout(m_submit);
     submitContent->setContentsMargins(14, 0, 14, 0);
     submitContent->setSpacing(6);
-    m_spinner = new SheetSpinner(12, m_submit);
+    m_spinner = new Spinner(12, m_submit);
     QPalette white = m_spinner->palette();
     white.setColor(QPalette::WindowText, Qt::white);
     m_spinner->setPalette(white);

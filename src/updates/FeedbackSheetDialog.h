@@ -13,7 +13,7 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QWidget;
-class SheetSpinner;
+class Spinner;
 
 // The issue-report sheet: a form bound to the feedback service, then a thank-you panel.
 // Window modal over its parent; closes itself when the service lowers isShowingSheet.
@@ -30,7 +30,7 @@ public:
     QPushButton* doneButton() const { return m_done; }
     QPlainTextEdit* descriptionEditor() const { return m_editor; }
     QLabel* errorLabel() const { return m_errorText; }
-    SheetSpinner* spinner() const { return m_spinner; }
+    Spinner* spinner() const { return m_spinner; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -60,7 +60,7 @@ private:
     QWidget* m_footer = nullptr;
     QPushButton* m_cancel = nullptr;
     QPushButton* m_submit = nullptr;
-    SheetSpinner* m_spinner = nullptr;
+    Spinner* m_spinner = nullptr;
     QLabel* m_submitText = nullptr;
     QWidget* m_thankYou = nullptr;
     QLabel* m_thankYouTitle = nullptr;

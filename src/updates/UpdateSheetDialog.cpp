@@ -2,7 +2,7 @@
 
 #include "core/settings/AppSettings.h"
 #include "platform/UpdateHost.h"
-#include "updates/SheetSpinner.h"
+#include "ui/Spinner.h"
 #include "updates/SheetSymbols.h"
 #include "updates/SheetWidgets.h"
 #include "updates/UpdateService.h"
@@ -119,7 +119,7 @@ UpdateSheetDialog::UpdateSheetDialog(UpdateService& updater, AppSettings& settin
     // Content parts.
     QHBoxLayout* box = nullptr;
     m_checking = row(this, 12, 16, &box);
-    box->addWidget(new SheetSpinner(16, m_checking));
+    box->addWidget(new Spinner(16, m_checking));
     m_checkingText = plainLabel(m_checking, 13, 400, true);
     box->addWidget(m_checkingText, 1);
 
@@ -179,7 +179,7 @@ UpdateSheetDialog::UpdateSheetDialog(UpdateService& updater, AppSettings& settin
     downloadColumn->addWidget(m_progressBar);
 
     m_installing = row(this, 12, 14, &box);
-    box->addWidget(new SheetSpinner(16, m_installing));
+    box->addWidget(new Spinner(16, m_installing));
     m_installingText = plainLabel(m_installing, 13, 500, false, true);
     box->addWidget(m_installingText, 1);
 

@@ -13,7 +13,7 @@ class QProgressBar;
 class QPushButton;
 class QScrollArea;
 class QWidget;
-class SheetSpinner;
+class Spinner;
 class UpdateService;
 
 // The software-update sheet: draws the updater's status and forwards its buttons. Window

@@ -2,7 +2,7 @@
 
 #include "updates/FeedbackSheetDialog.h"
 #include "updates/FeedbackTexts.h"
-#include "updates/SheetSpinner.h"
+#include "ui/Spinner.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
