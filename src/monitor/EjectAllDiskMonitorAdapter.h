@@ -13,8 +13,10 @@ public:
     bool isAlive() const override { return !m_monitor.isNull(); }
     QCoro::Task<> requestEjectAll() override
     {
-        if (auto* monitor = m_monitor.data())
-            co_await monitor->requestEjectAll();
+        if (auto* monitor = m_monitor.data()) {
+            auto request = monitor->requestEjectAll();
+            co_await std::move(request);
+        }
     }
 
 private:

@@ -19,13 +19,17 @@ public:
     QList<DiskVolume> volumes() const override { return m_monitor ? m_monitor->volumes() : QList<DiskVolume>{}; }
     QCoro::Task<> ejectVolume(DiskVolume volume, bool cleanGhostFirst) override
     {
-        if (auto* monitor = m_monitor.data())
-            co_await monitor->ejectVolume(std::move(volume), cleanGhostFirst);
+        if (auto* monitor = m_monitor.data()) {
+            auto ejecting = monitor->ejectVolume(std::move(volume), cleanGhostFirst);
+            co_await std::move(ejecting);
+        }
     }
     QCoro::Task<> remountVolume(DiskVolume volume) override
     {
-        if (auto* monitor = m_monitor.data())
-            co_await monitor->remountVolume(std::move(volume));
+        if (auto* monitor = m_monitor.data()) {
+            auto remounting = monitor->remountVolume(std::move(volume));
+            co_await std::move(remounting);
+        }
     }
     void refreshPhysicalVolumes() override
     {

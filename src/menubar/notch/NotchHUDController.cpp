@@ -49,14 +49,18 @@ QCoro::Task<> runMonitorCall(QPointer<DiskMonitorService> monitor, NotchActionPl
         for (const DiskVolume& volume : toggle->volumes) {
             if (!monitor)
                 co_return;
-            co_await monitor->toggleReadWriteMode(volume);
+            auto toggling = monitor->toggleReadWriteMode(volume);
+            co_await std::move(toggling);
         }
     } else if (const auto* repair = std::get_if<NotchActionPlan::RepairDirty>(&call)) {
-        co_await monitor->repairDirtyVolume(repair->volume);
+        auto repairing = monitor->repairDirtyVolume(repair->volume);
+        co_await std::move(repairing);
     } else if (const auto* eject = std::get_if<NotchActionPlan::EjectVolume>(&call)) {
-        co_await monitor->ejectVolume(eject->volume, AppSettings::shared().autoCleanGhostOnEject());
+        auto ejecting = monitor->ejectVolume(eject->volume, AppSettings::shared().autoCleanGhostOnEject());
+        co_await std::move(ejecting);
     } else if (const auto* ejectAll = std::get_if<NotchActionPlan::EjectAll>(&call)) {
-        co_await monitor->ejectAllExternalVolumes(ejectAll->cleanGhostFirst);
+        auto ejectingAll = monitor->ejectAllExternalVolumes(ejectAll->cleanGhostFirst);
+        co_await std::move(ejectingAll);
     }
 }
 

@@ -45,5 +45,6 @@ void HotKeyService::handleEjectAll()
 
 QCoro::Task<> HotKeyService::requestEjectAll(std::shared_ptr<EjectAllTarget> monitor)
 {
-    co_await monitor->requestEjectAll();
+    auto request = monitor->requestEjectAll();
+    co_await std::move(request);
 }
