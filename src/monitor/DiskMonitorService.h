@@ -22,7 +22,7 @@
 #include <memory>
 #include <optional>
 
-class MonitorClock;
+class Scheduler;
 class VolumeProbe;
 namespace platform {
 class VolumeEvents;
@@ -68,7 +68,7 @@ public:
     // What a test may put under the monitor instead of the real thing. Empty members mean
     // the system's: Qt timers, and the platform's volume events.
     struct Options {
-        std::shared_ptr<MonitorClock> clock;
+        std::shared_ptr<Scheduler> clock;
         // How long one scan waits for a volume's file-system calls (statfs, writability)
         // before treating them as failed, so a hung network share cannot freeze the window.
         std::chrono::milliseconds probeTimeout{400};
@@ -244,7 +244,7 @@ private:
     QList<MeasurementTarget> measurementTargets() const;
     void startBackgroundMeasurement();
     static QCoro::Task<> runMeasurement(QPointer<DiskMonitorService> self, QList<MeasurementTarget> targets);
-    MonitorClock& clock() const { return *m_clock; }
+    Scheduler& clock() const { return *m_clock; }
 
     // Published.
     QList<DiskVolume> m_volumes;
@@ -288,6 +288,6 @@ private:
 
     Options m_options;
     MonitorAnnouncerResolver m_announcerResolver;
-    std::shared_ptr<MonitorClock> m_clock;
+    std::shared_ptr<Scheduler> m_clock;
     std::unique_ptr<VolumeProbe> m_probe;
 };

@@ -3,7 +3,7 @@
 #include "core/concurrency/Detached.h"
 #include "monitor/DeepCleanScope.h"
 #include "monitor/DriveToolTexts.h"
-#include "monitor/MonitorClock.h"
+#include "core/concurrency/Scheduler.h"
 #include "core/settings/AppSettings.h"
 #include "core/text/ByteCountFormatter.h"
 #include "platform/FolderPicker.h"

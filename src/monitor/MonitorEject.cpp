@@ -3,7 +3,7 @@
 #include "core/concurrency/Detached.h"
 #include "monitor/EjectTexts.h"
 #include "monitor/EjectUnmountWorker.h"
-#include "monitor/MonitorClock.h"
+#include "core/concurrency/Scheduler.h"
 #include "core/settings/AppSettings.h"
 #include "platform/ModalAlert.h"
 #include "platform/VolumePaths.h"

@@ -1,7 +1,7 @@
 #include "monitor/DiskMonitorService.h"
 
 #include "core/concurrency/Detached.h"
-#include "monitor/MonitorClock.h"
+#include "core/concurrency/Scheduler.h"
 #include "monitor/ReadWriteTexts.h"
 #include "core/settings/AppSettings.h"
 #include "core/text/DistributionTrack.h"

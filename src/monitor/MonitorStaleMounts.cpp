@@ -1,7 +1,7 @@
 #include "monitor/DiskMonitorService.h"
 
 #include "core/concurrency/Detached.h"
-#include "monitor/MonitorClock.h"
+#include "core/concurrency/Scheduler.h"
 #include "core/settings/AppSettings.h"
 #include "platform/MountedVolumeList.h"
 #include "platform/ProcessRunner.h"

@@ -1,7 +1,7 @@
 #include "monitor/DiskMonitorService.h"
 
 #include "monitor/EjectAllDiskMonitorAdapter.h"
-#include "monitor/MonitorClock.h"
+#include "core/concurrency/Scheduler.h"
 #include "monitor/SleepGuardDiskMonitorAdapter.h"
 #include "monitor/VolumeProbe.h"
 #include "platform/VolumeEvents.h"
@@ -18,7 +18,7 @@ DiskMonitorService::DiskMonitorService(QObject* parent)
 DiskMonitorService::DiskMonitorService(Options options, QObject* parent)
     : QObject(parent)
     , m_options(std::move(options))
-    , m_clock(m_options.clock ? m_options.clock : MonitorClock::system())
+    , m_clock(m_options.clock ? m_options.clock : Scheduler::system())
     , m_probe(std::make_unique<VolumeProbe>(m_options.probeTimeout))
 {
     setupDemoVolumes();

@@ -1,6 +1,6 @@
 #include "monitor/DiskMonitorService.h"
 
-#include "monitor/MonitorClock.h"
+#include "core/concurrency/Scheduler.h"
 #include "core/settings/AppSettings.h"
 
 #include <QMetaObject>

@@ -21,7 +21,7 @@ namespace {
 NotchHUDController* s_instance = nullptr;
 
 struct NextInstance {
-    std::shared_ptr<HUDScheduler> scheduler;
+    std::shared_ptr<Scheduler> scheduler;
     NotchHUDController::MonitorCallRunner runner;
 };
 
@@ -81,20 +81,20 @@ NotchHUDController& NotchHUDController::shared()
 {
     if (!s_instance) {
         const NextInstance& next = nextInstance();
-        s_instance = new NotchHUDController(next.scheduler ? next.scheduler : HUDScheduler::system(),
+        s_instance = new NotchHUDController(next.scheduler ? next.scheduler : Scheduler::system(),
                                             next.runner ? next.runner : MonitorCallRunner(startMonitorCall));
     }
     return *s_instance;
 }
 
-void NotchHUDController::resetSharedForTesting(std::shared_ptr<HUDScheduler> scheduler, MonitorCallRunner runner)
+void NotchHUDController::resetSharedForTesting(std::shared_ptr<Scheduler> scheduler, MonitorCallRunner runner)
 {
     delete s_instance;
     s_instance = nullptr;
     nextInstance() = {std::move(scheduler), std::move(runner)};
 }
 
-NotchHUDController::NotchHUDController(std::shared_ptr<HUDScheduler> scheduler, MonitorCallRunner runner)
+NotchHUDController::NotchHUDController(std::shared_ptr<Scheduler> scheduler, MonitorCallRunner runner)
     : m_scheduler(std::move(scheduler))
     , m_runMonitorCall(std::move(runner))
 {

@@ -2,7 +2,7 @@
 
 #include "core/model/DiskVolume.h"
 #include "menubar/notch/HUDAction.h"
-#include "menubar/notch/HUDScheduler.h"
+#include "core/concurrency/Scheduler.h"
 #include "menubar/notch/NotchActionPlan.h"
 #include "menubar/notch/NotchHUDContent.h"
 #include "monitor/MonitorAnnouncer.h"
@@ -42,7 +42,7 @@ public:
     // Drops the shared instance (and its panel) so the next shared() starts afresh, on the
     // given scheduler (Qt's timers when none) and, when given, with a recorder in place of
     // the monitor operations. Only for tests.
-    static void resetSharedForTesting(std::shared_ptr<HUDScheduler> scheduler = nullptr,
+    static void resetSharedForTesting(std::shared_ptr<Scheduler> scheduler = nullptr,
                                       MonitorCallRunner runner = nullptr);
 
     ~NotchHUDController() override;
@@ -100,7 +100,7 @@ Q_SIGNALS:
     void isPresentedChanged();
 
 private:
-    NotchHUDController(std::shared_ptr<HUDScheduler> scheduler, MonitorCallRunner runner);
+    NotchHUDController(std::shared_ptr<Scheduler> scheduler, MonitorCallRunner runner);
 
     void setContent(std::optional<NotchHUDContent> content);
     void setIsPresented(bool presented);
@@ -112,11 +112,11 @@ private:
     std::optional<NotchHUDContent> m_content;
     bool m_isPresented = false;
     NotchPanelWindow* m_panel = nullptr;
-    std::shared_ptr<HUDScheduler::Pending> m_dismissTask;
+    std::shared_ptr<Scheduler::Pending> m_dismissTask;
     bool m_isHovering = false;
     // Presentations queued for the next turn of the event loop and not yet run.
     int m_pendingPresentations = 0;
     QPointer<DiskMonitorService> m_monitorRef;
-    std::shared_ptr<HUDScheduler> m_scheduler;
+    std::shared_ptr<Scheduler> m_scheduler;
     MonitorCallRunner m_runMonitorCall;
 };

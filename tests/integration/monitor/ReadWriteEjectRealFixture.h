@@ -172,7 +172,7 @@ protected:
     std::list<QProcess> holders; // ended first, before the volumes go
 
 private:
-    class NeverScheduler final : public HUDScheduler {
+    class NeverScheduler final : public Scheduler {
     public:
         std::shared_ptr<Pending> schedule(std::chrono::milliseconds, std::function<void()>) override
         {

@@ -2,7 +2,7 @@
 
 #include "MonitorFixture.h"
 
-#include "unit/menubar/notch/ManualHUDScheduler.h"
+#include "support/ManualScheduler.h"
 
 #include "menubar/notch/NotchHUDController.h"
 #include "platform/ToolTable.h"
@@ -50,7 +50,7 @@ protected:
         platform::SpeedTestFiles::install(speedFiles);
         picker = std::make_shared<platform::ScriptedFolderPicker>();
         platform::FolderPicker::install(picker);
-        hudScheduler = std::make_shared<ManualHUDScheduler>();
+        hudScheduler = std::make_shared<ManualScheduler>();
         NotchHUDController::resetSharedForTesting(hudScheduler);
     }
 
@@ -158,7 +158,7 @@ protected:
     std::shared_ptr<platform::FakeEngineEnvironment> engine;
     std::shared_ptr<platform::FakeSpeedTestFiles> speedFiles;
     std::shared_ptr<platform::ScriptedFolderPicker> picker;
-    std::shared_ptr<ManualHUDScheduler> hudScheduler;
+    std::shared_ptr<ManualScheduler> hudScheduler;
     QList<std::pair<QString, ToastKind>> toasts;
     QStringList busyMarks;
 };

@@ -4,8 +4,7 @@
 
 #include <sys/stat.h>
 
-#include "ManualMonitorClock.h"
-#include "unit/menubar/notch/ManualHUDScheduler.h"
+#include "support/ManualScheduler.h"
 
 #include "support/PlatformFixture.h"
 #include "support/WaitUntil.h"
@@ -64,8 +63,8 @@ protected:
         mountTable = std::make_shared<platform::FakeMountTable>();
         runner = std::make_shared<platform::RecordingProcessRunner>();
         workspace = std::make_shared<platform::RecordingWorkspace>();
-        clock = std::make_shared<ManualMonitorClock>();
-        hudScheduler = std::make_shared<ManualHUDScheduler>();
+        clock = std::make_shared<ManualScheduler>();
+        hudScheduler = std::make_shared<ManualScheduler>();
         NotchHUDController::resetSharedForTesting(hudScheduler);
         platform::MountedVolumeList::install(volumeList);
         platform::VolumeEvents::install(events);
@@ -153,7 +152,7 @@ protected:
     std::shared_ptr<platform::FakeMountTable> mountTable;
     std::shared_ptr<platform::RecordingProcessRunner> runner;
     std::shared_ptr<platform::RecordingWorkspace> workspace;
-    std::shared_ptr<ManualMonitorClock> clock;
-    std::shared_ptr<ManualHUDScheduler> hudScheduler;
+    std::shared_ptr<ManualScheduler> clock;
+    std::shared_ptr<ManualScheduler> hudScheduler;
     std::unique_ptr<DiskMonitorService> monitor;
 };

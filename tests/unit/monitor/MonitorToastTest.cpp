@@ -72,7 +72,7 @@ TEST_F(MonitorToastTest, ClearsAfterItsTimeUnlessReplaced)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        clock = std::make_shared<ManualMonitorClock>();
+        clock = std::make_shared<ManualScheduler>();
         startMonitor();
         std::chrono::milliseconds now{0};
         for (const auto& [when, text] : c.shows) {

@@ -27,7 +27,7 @@
 
 // A notch controller clock on which nothing ever comes due: cards are set as content but
 // never put on screen, so a test reads what the monitor asked the panel to show.
-class HeldHUDScheduler final : public HUDScheduler {
+class HeldScheduler final : public Scheduler {
 public:
     std::shared_ptr<Pending> schedule(std::chrono::milliseconds, std::function<void()>) override
     {
@@ -98,7 +98,7 @@ protected:
         QDir().mkpath(QFileInfo(permissionFiles.files.first()).absolutePath());
         grantFullDiskAccess(true);
 
-        NotchHUDController::resetSharedForTesting(std::make_shared<HeldHUDScheduler>());
+        NotchHUDController::resetSharedForTesting(std::make_shared<HeldScheduler>());
         QObject::connect(&NotchHUDController::shared(), &NotchHUDController::contentChanged, [this] {
             if (const auto& content = NotchHUDController::shared().content())
                 hudContents.append(*content);

@@ -1,4 +1,4 @@
-#include "ManualHUDScheduler.h"
+#include "support/ManualScheduler.h"
 #include "NotchTestVolumes.h"
 
 #include "support/PlatformFixture.h"
@@ -29,7 +29,7 @@ protected:
         platform::VolumeEvents::install(std::make_shared<platform::FakeVolumeEvents>());
         platform::MountTable::install(std::make_shared<platform::FakeMountTable>());
         platform::ProcessRunner::install(std::make_shared<platform::RecordingProcessRunner>());
-        scheduler = std::make_shared<ManualHUDScheduler>();
+        scheduler = std::make_shared<ManualScheduler>();
         NotchHUDController::resetSharedForTesting(
             scheduler, [this](QPointer<DiskMonitorService> target, const NotchActionPlan::Call& call) {
                 EXPECT_EQ(target, monitor.get());
@@ -75,7 +75,7 @@ protected:
     }
 
     std::shared_ptr<platform::RecordingWorkspace> workspace;
-    std::shared_ptr<ManualHUDScheduler> scheduler;
+    std::shared_ptr<ManualScheduler> scheduler;
     std::unique_ptr<DiskMonitorService> monitor;
     QList<NotchHUDContent> shownContents;
     QList<NotchActionPlan::Call> calls;

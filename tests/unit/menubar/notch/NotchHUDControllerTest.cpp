@@ -1,4 +1,4 @@
-#include "ManualHUDScheduler.h"
+#include "support/ManualScheduler.h"
 #include "NotchTestVolumes.h"
 
 #include "support/PlatformFixture.h"
@@ -40,7 +40,7 @@ protected:
         workspace = std::make_shared<platform::RecordingWorkspace>();
         platform::PanelSurface::install(surface);
         platform::Workspace::install(workspace);
-        scheduler = std::make_shared<ManualHUDScheduler>();
+        scheduler = std::make_shared<ManualScheduler>();
         NotchHUDController::resetSharedForTesting(scheduler);
     }
 
@@ -79,7 +79,7 @@ protected:
 
     std::shared_ptr<platform::RecordingPanelSurface> surface;
     std::shared_ptr<platform::RecordingWorkspace> workspace;
-    std::shared_ptr<ManualHUDScheduler> scheduler;
+    std::shared_ptr<ManualScheduler> scheduler;
 };
 
 TEST_F(NotchHUDControllerTest, PresentationWaitsOneTurnAndHangsFromTheTopCentre)

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "menubar/notch/HUDScheduler.h"
+#include "core/concurrency/Scheduler.h"
 
 #include <QList>
 
 #include <algorithm>
 #include <memory>
 
-// A clock the test moves by hand: scheduled calls run in the order they fall due, each at
-// its own time, and only while advance() is running.
-class ManualHUDScheduler final : public HUDScheduler {
+// A scheduler the test moves by hand: scheduled calls run in the order they fall due, each
+// at its own time, and only while advance() is running.
+class ManualScheduler final : public Scheduler {
 public:
     std::shared_ptr<Pending> schedule(std::chrono::milliseconds delay, std::function<void()> function) override
     {
