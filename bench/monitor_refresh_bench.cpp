@@ -159,7 +159,7 @@ void bareMinimum(const QStringList& paths)
 QStringList listedPaths(const DiskMonitorService& monitor)
 {
     QStringList paths;
-    for (const auto& volume : monitor.physicalVolumes())
+    for (const auto& volume : monitor.catalogue().physicalVolumes())
         if (volume.mountPoint)
             paths.append(*volume.mountPoint);
     return paths;
@@ -211,7 +211,7 @@ int coldChild(const QString& which, const QStringList& paths)
         if (!gFirstScan.start || !gFirstScan.end)
             return 1;
         sample = {gFirstScan.end->wallMs - gFirstScan.start->wallMs, gFirstScan.end->cpuMs - gFirstScan.start->cpuMs};
-        volumes = monitor->physicalVolumes().size();
+        volumes = monitor->catalogue().physicalVolumes().size();
         monitor.reset();
     } else {
         sample = bench::measure(RUSAGE_SELF, [&] { bareMinimum(paths); });
@@ -315,9 +315,9 @@ void measureConfiguration(const char* kindName, Kind kind, int count, const QStr
             warmOurs.samples.push_back(perScan(ours));
             warmMinimum.samples.push_back(perScan(minimum));
         }
-        if (monitor.physicalVolumes().size() != paths.size())
+        if (monitor.catalogue().physicalVolumes().size() != paths.size())
             std::printf("  the scan listed %lld volumes, expected %lld\n",
-                        static_cast<long long>(monitor.physicalVolumes().size()), static_cast<long long>(paths.size()));
+                        static_cast<long long>(monitor.catalogue().physicalVolumes().size()), static_cast<long long>(paths.size()));
         bench::printSeries("warm scan", warmOurs);
         bench::printSeries("warm scan", warmMinimum);
         bench::printRatio("warm scan", warmOurs, warmMinimum, "<= 1.5 wall, <= 3 cpu");

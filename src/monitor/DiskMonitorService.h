@@ -5,6 +5,9 @@
 #include "core/model/ToastKind.h"
 #include "monitor/MeasurementTarget.h"
 #include "monitor/MonitorAnnouncer.h"
+#include "monitor/MonitorOperationContext.h"
+#include "monitor/SheetStates.h"
+#include "monitor/VolumeCatalogue.h"
 
 #include <QHash>
 #include <QList>
@@ -22,6 +25,9 @@
 #include <memory>
 #include <optional>
 
+class DriveToolOperations;
+class EjectOperations;
+class ReadWriteOperations;
 class Scheduler;
 class VolumeProbe;
 namespace platform {
@@ -40,7 +46,12 @@ class VolumeEvents;
 // important outcomes, the notch panel. Asynchronous operations are QCoro tasks that start at
 // once, so a caller may drop the task; they take their volume by value because the caller's
 // copy may be gone by the time they resume.
-class DiskMonitorService final : public QObject {
+//
+// Behind this face: the stored records in a VolumeCatalogue, the sheets' state in one value
+// each (SheetStates.h), and one operation object per concern (EjectOperations,
+// ReadWriteOperations, DriveToolOperations) that sees the monitor only through
+// MonitorOperationContext. The operations here forward to them.
+class DiskMonitorService final : public QObject, private MonitorOperationContext {
     Q_OBJECT
     Q_PROPERTY(QList<DiskVolume> volumes READ volumes NOTIFY volumesChanged)
     Q_PROPERTY(std::optional<QString> selectedVolumeID READ selectedVolumeID WRITE setSelectedVolumeID NOTIFY selectedVolumeIDChanged)
@@ -69,6 +80,8 @@ public:
     // the system's: Qt timers, and the platform's volume events.
     struct Options {
         std::shared_ptr<Scheduler> clock;
+        // The stored records; a test may keep a pointer to look at or seed them.
+        std::shared_ptr<VolumeCatalogue> catalogue;
         // How long one scan waits for a volume's file-system calls (statfs, writability)
         // before treating them as failed, so a hung network share cannot freeze the window.
         std::chrono::milliseconds probeTimeout{400};
@@ -81,11 +94,11 @@ public:
     ~DiskMonitorService() override;
 
     // ---- Published state ------------------------------------------------------------
-    const QList<DiskVolume>& volumes() const { return m_volumes; }
+    const QList<DiskVolume>& volumes() const override { return m_volumes; }
     const std::optional<QString>& selectedVolumeID() const { return m_selectedVolumeID; }
     void setSelectedVolumeID(std::optional<QString> id);
     const std::optional<QString>& isBusyVolumeID() const { return m_isBusyVolumeID; }
-    void setIsBusyVolumeID(std::optional<QString> id);
+    void setIsBusyVolumeID(std::optional<QString> id) override;
     const std::optional<QString>& statusToast() const { return m_statusToast; }
     void setStatusToast(std::optional<QString> text);
     // Raised by refreshWithFeedback(); views turn their refresh symbol once per raise,
@@ -96,41 +109,41 @@ public:
     void setPopupSelectedVolumeID(std::optional<QString> id);
     ToastKind statusToastKind() const { return m_statusToastKind; }
     void setStatusToastKind(ToastKind kind);
-    const std::optional<QString>& ghostPreviewVolumeID() const { return m_ghostPreviewVolumeID; }
+    const std::optional<QString>& ghostPreviewVolumeID() const { return m_ghostPreview.ghostPreviewVolumeID; }
     void setGhostPreviewVolumeID(std::optional<QString> id);
-    const QStringList& ghostPreviewItems() const { return m_ghostPreviewItems; }
+    const QStringList& ghostPreviewItems() const { return m_ghostPreview.ghostPreviewItems; }
     void setGhostPreviewItems(QStringList items);
-    bool isLoadingGhostPreview() const { return m_isLoadingGhostPreview; }
+    bool isLoadingGhostPreview() const { return m_ghostPreview.isLoadingGhostPreview; }
     void setIsLoadingGhostPreview(bool loading);
     // Every assignment, also of the current value, rebuilds the shown list.
     bool isDemoModeEnabled() const { return m_isDemoModeEnabled; }
     void setIsDemoModeEnabled(bool enabled);
     // The rename sheet and the format wizard: views set these directly; setting the volume
     // to nothing closes the sheet.
-    const std::optional<DiskVolume>& renamingVolume() const { return m_renamingVolume; }
+    const std::optional<DiskVolume>& renamingVolume() const { return m_renameSheet.renamingVolume; }
     void setRenamingVolume(std::optional<DiskVolume> volume);
-    const QString& renameInputText() const { return m_renameInputText; }
+    const QString& renameInputText() const { return m_renameSheet.renameInputText; }
     void setRenameInputText(QString text);
-    const std::optional<DiskVolume>& formattingVolume() const { return m_formattingVolume; }
+    const std::optional<DiskVolume>& formattingVolume() const { return m_formatWizard.formattingVolume; }
     void setFormattingVolume(std::optional<DiskVolume> volume);
     // 1 = choose the file system and name, 2 = the erase confirmation. Views animate the
     // change with a spring (response 0.3 s, damping 0.85).
-    int formatWizardStep() const { return m_formatWizardStep; }
+    int formatWizardStep() const { return m_formatWizard.formatWizardStep; }
     void setFormatWizardStep(int step);
-    FileSystemFormat selectedFormatType() const { return m_selectedFormatType; }
+    FileSystemFormat selectedFormatType() const { return m_formatWizard.selectedFormatType; }
     void setSelectedFormatType(FileSystemFormat format);
-    const QString& formatNewVolumeName() const { return m_formatNewVolumeName; }
+    const QString& formatNewVolumeName() const { return m_formatWizard.formatNewVolumeName; }
     void setFormatNewVolumeName(QString name);
-    bool showAdvancedFormatOptions() const { return m_showAdvancedFormatOptions; }
+    bool showAdvancedFormatOptions() const { return m_formatWizard.showAdvancedFormatOptions; }
     void setShowAdvancedFormatOptions(bool show);
-    bool hasCheckedEraseConfirmation() const { return m_hasCheckedEraseConfirmation; }
+    bool hasCheckedEraseConfirmation() const { return m_formatWizard.hasCheckedEraseConfirmation; }
     void setHasCheckedEraseConfirmation(bool checked);
-    bool isFormattingInProgress() const { return m_isFormattingInProgress; }
+    bool isFormattingInProgress() const { return m_formatWizard.isFormattingInProgress; }
     void setIsFormattingInProgress(bool inProgress);
     // Why the last format attempt of the open wizard failed, so the wizard can say so on
     // its own confirmation step (the toast line lies behind the sheet). Cleared when the
     // wizard opens, changes step or starts another attempt.
-    const std::optional<QString>& formatFailureMessage() const { return m_formatFailureMessage; }
+    const std::optional<QString>& formatFailureMessage() const { return m_formatWizard.formatFailureMessage; }
     void setFormatFailureMessage(std::optional<QString> message);
 
     static constexpr std::chrono::milliseconds refreshSpinAnimationDuration{450};
@@ -138,15 +151,13 @@ public:
     // ---- Derived lists, read from volumes() in its order ----------------------------
     QList<DiskVolume> externalVolumes() const;  // external drives, demo drives included
     QList<DiskVolume> networkVolumes() const;   // network shares
-    QList<DiskVolume> ejectableVolumes() const; // external drives and network shares
+    QList<DiskVolume> ejectableVolumes() const override; // external drives and network shares
     QList<DiskVolume> internalVolumes() const;
-    std::optional<DiskVolume> selectedVolume() const;
+    std::optional<DiskVolume> selectedVolume() const override;
 
     // ---- Announcements -------------------------------------------------------------
     // The application connects the notch panel here; until it does, nothing is announced.
     void setAnnouncer(MonitorAnnouncerResolver resolver) { m_announcerResolver = std::move(resolver); }
-    // What the operations announce through; never null.
-    MonitorAnnouncer& announcer() const;
 
     // ---- Core state and toasts -----------------------------------------------------
     void setupDemoVolumes();
@@ -154,36 +165,33 @@ public:
     void rebuildVolumesList();
     // The one way an operation changes a stored volume: the first record with that id in
     // the demo set, else in the scan list; the list is rebuilt in any case.
-    void updateVolume(const QString& id, const std::function<void(DiskVolume&)>& mutation);
+    void updateVolume(const QString& id, const std::function<void(DiskVolume&)>& mutation) override;
     // Without a kind, the kind follows from words of the message. The text appears on the
     // next turn of the event loop and clears itself after 3.5 s (5.5 s for warnings and
     // errors) unless another text has taken its place.
-    void showToast(const QString& message, std::optional<ToastKind> kind = std::nullopt);
+    void showToast(const QString& message, std::optional<ToastKind> kind = std::nullopt) override;
     static ToastKind toastKindForMessage(const QString& message);
     // Rescans and reports how many external drives were found.
     void refreshWithFeedback();
 
     // ---- Volume discovery ----------------------------------------------------------
     // Synchronous scan; each volume's file-system calls are bounded by Options::probeTimeout.
-    void refreshPhysicalVolumes();
+    void refreshPhysicalVolumes() override;
     void startStaleFuseWatchdog();
     void cleanupStaleFuseMount(const QString& mountPath, const QString& volumeName);
     static FileSystemFormat parseFileSystemFormat(const QString& description);
     static std::optional<QString> sanitizeNetworkSource(const QString& source);
     // The trusted key for automatic read/write mounts: "uuid:" + volume UUID, else
     // "vol:" + name + "|" + total bytes. Blocking only as long as a UUID lookup.
-    QString volumeFingerprint(const DiskVolume& volume) const;
+    QString volumeFingerprint(const DiskVolume& volume) const override;
 
-    // The scan's own records (all volumes, scan order), the demo set, and the NTFS mount
-    // paths with their kernel device names; for the monitor's operations and tests.
-    const QList<DiskVolume>& physicalVolumes() const { return m_physicalVolumes; }
-    const QList<DiskVolume>& demoVolumes() const { return m_demoVolumes; }
-    const QHash<QString, QString>& customNTFSBSDByMountPath() const { return m_customNTFSBSDByMountPath; }
-    void setCustomNTFSBSD(const QString& mountPath, const QString& bsdName);
-    void removeCustomNTFSBSD(const QString& mountPath);
-    const QSet<QString>& autoMountingFingerprints() const { return m_autoMountingFingerprints; }
+    // The stored records: the scan's own (all volumes, scan order), the demo set, and the
+    // NTFS mount paths with their kernel device names.
+    const VolumeCatalogue& catalogue() const { return *m_catalogue; }
+    // Trusted keys whose automatic read/write mount is running.
+    const QSet<QString>& autoMountingFingerprints() const;
 
-    // ---- Read/write mounting (MonitorReadWrite.cpp) ----------------------------------
+    // ---- Read/write mounting (ReadWriteOperations) -----------------------------------
     QCoro::Task<> toggleReadWriteMode(DiskVolume volume);
     QCoro::Task<> repairDirtyVolume(DiskVolume volume);
     QCoro::Task<> remountVolume(DiskVolume volume);
@@ -191,7 +199,7 @@ public:
     // NTFS volume, the notch panel's announcement.
     QCoro::Task<> handleVolumeDidMount(std::optional<QUrl> url);
 
-    // ---- Eject pipeline (MonitorEject.cpp) -----------------------------------------
+    // ---- Eject pipeline (EjectOperations) --------------------------------------------
     QCoro::Task<> confirmAndEject(DiskVolume volume, bool cleanGhostFirst);
     QCoro::Task<> ejectVolume(DiskVolume volume, bool cleanGhostFirst);
     QCoro::Task<> forceReleaseAndEject(DiskVolume volume);
@@ -200,7 +208,8 @@ public:
     QCoro::Task<> requestEjectAll();
     QCoro::Task<> cleanAndEjectSelected();
 
-    // ---- Drive tools (MonitorDriveTools.cpp) ----------------------------------------
+    // ---- Drive tools (DriveToolOperations; the sheets in MonitorRenameFormat.cpp and
+    // MonitorGhostPreview.cpp) ---------------------------------------------------------
     QCoro::Task<> cleanGhostFiles(DiskVolume volume);
     QCoro::Task<> promptAndCleanSubfolder(DiskVolume volume);
     void toggleSpotlightIndexing(const DiskVolume& volume);
@@ -238,13 +247,26 @@ Q_SIGNALS:
     void formatFailureMessageChanged();
 
 private:
+    // MonitorOperationContext, for the operation objects.
+    MonitorOperationContext& operationContext() { return *this; }
+    VolumeCatalogue& mutableCatalogue() override { return *m_catalogue; }
+    void announceStatusBanner(const std::optional<QString>& eventLabel, const QString& title, const QString& subtitle,
+                              bool isSuccess) override;
+    void announceVolumeMounted(const DiskVolume& volume, bool autoActivated, const std::optional<QString>& eventLabel,
+                               bool replaceExisting) override;
+    void announceEjectConfirm(const QList<DiskVolume>& volumes, qint64 ghostCount) override;
+    Scheduler& scheduler() override { return *m_clock; }
+
+    // What the announcements go through; never null.
+    MonitorAnnouncer& announcer() const;
     void connectVolumeEvents();
     void scheduleWatchdogTick(quint64 generation);
     void watchdogTick();
     QList<MeasurementTarget> measurementTargets() const;
     void startBackgroundMeasurement();
     static QCoro::Task<> runMeasurement(QPointer<DiskMonitorService> self, QList<MeasurementTarget> targets);
-    Scheduler& clock() const { return *m_clock; }
+    static QCoro::Task<> loadGhostPreview(QPointer<DiskMonitorService> self, QString volumeID, QString mountPoint,
+                                          quint64 generation);
 
     // Published.
     QList<DiskVolume> m_volumes;
@@ -254,33 +276,15 @@ private:
     int m_refreshSpinCount = 0;
     std::optional<QString> m_popupSelectedVolumeID;
     ToastKind m_statusToastKind = ToastKind::success;
-    std::optional<QString> m_ghostPreviewVolumeID;
-    QStringList m_ghostPreviewItems;
-    bool m_isLoadingGhostPreview = false;
     bool m_isDemoModeEnabled = false;
-    std::optional<DiskVolume> m_renamingVolume;
-    QString m_renameInputText;
-    std::optional<DiskVolume> m_formattingVolume;
-    int m_formatWizardStep = 1;
-    FileSystemFormat m_selectedFormatType = FileSystemFormat::exfat;
-    QString m_formatNewVolumeName;
-    bool m_showAdvancedFormatOptions = false;
-    bool m_hasCheckedEraseConfirmation = false;
-    bool m_isFormattingInProgress = false;
-    std::optional<QString> m_formatFailureMessage;
+    GhostPreview m_ghostPreview;
+    RenameSheet m_renameSheet;
+    FormatWizard m_formatWizard;
 
     // Internal.
-    QList<DiskVolume> m_physicalVolumes;
-    QList<DiskVolume> m_demoVolumes;
-    QHash<QString, QString> m_customNTFSBSDByMountPath;
     // Every external drive of the last scan that has a device of its own, by mount path: the
     // watchdog notices a pulled drive of any file system by its device.
     QHash<QString, QString> m_deviceByExternalMountPath;
-    QSet<QString> m_autoMountingFingerprints;
-    // Read/write mounting: the trusted keys the user switched to read-only in this run. The
-    // system's mount after that switch must not bring the automatic read/write mount back;
-    // a key leaves when the user mounts that volume read/write again.
-    QSet<QString> m_userReadOnlyFingerprints;
     std::shared_ptr<platform::VolumeEvents> m_volumeEvents;
     quint64 m_watchdogGeneration = 0;
     bool m_isMeasuring = false;
@@ -288,6 +292,11 @@ private:
 
     Options m_options;
     MonitorAnnouncerResolver m_announcerResolver;
+    std::shared_ptr<VolumeCatalogue> m_catalogue;
     std::shared_ptr<Scheduler> m_clock;
     std::unique_ptr<VolumeProbe> m_probe;
+    // Last: destroyed first, so a task of theirs that resumes later finds them gone.
+    std::unique_ptr<EjectOperations> m_eject;
+    std::unique_ptr<ReadWriteOperations> m_readWrite;
+    std::unique_ptr<DriveToolOperations> m_driveTools;
 };

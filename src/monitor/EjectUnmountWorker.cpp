@@ -1,6 +1,7 @@
 #include "monitor/EjectUnmountWorker.h"
 
 #include "core/shell/ShellQuote.h"
+#include "monitor/MonitorLog.h"
 #include "platform/DeviceEjector.h"
 #include "platform/MountTable.h"
 #include "platform/ProcessInspector.h"
@@ -26,27 +27,59 @@ bool isFuseType(const QString& type)
     return type == QLatin1String("fuse") || type == QLatin1String("fuseblk") || type.startsWith(QLatin1String("fuse."));
 }
 
-bool diskUtility(const QStringList& arguments)
+// Why a tool of the road did not succeed, in words for the log.
+QString failureReason(const platform::ProcessResult& result)
 {
-    return runQuick(platform::ToolTable::shared()->diskutil, arguments, diskUtilityTimeout);
+    if (!result.started)
+        return QStringLiteral("could not start");
+    if (result.timedOut)
+        return QStringLiteral("timed out");
+    return QStringLiteral("exit status %1").arg(result.exitStatus);
+}
+
+// Runs one step of the road and logs it with its outcome.
+bool runStep(const char* step, const QString& program, const QStringList& arguments, std::chrono::milliseconds timeout)
+{
+    qCDebug(lcMonitor) << "eject step" << step << "tried:" << program << arguments;
+    const auto result =
+        platform::ProcessRunner::shared()->run({.program = program, .arguments = arguments, .timeout = timeout});
+    if (result.succeeded())
+        qCInfo(lcMonitor) << "eject step" << step << "succeeded";
+    else
+        qCInfo(lcMonitor).noquote() << "eject step" << step << "failed:" << failureReason(result);
+    return result.succeeded();
+}
+
+bool diskUtility(const char* step, const QStringList& arguments)
+{
+    return runStep(step, platform::ToolTable::shared()->diskutil, arguments, diskUtilityTimeout);
 }
 
 bool plainUnmount(const QString& path)
 {
-    return runQuick(platform::ToolTable::shared()->umount, {path}, unmountTimeout);
+    return runStep("plain unmount", platform::ToolTable::shared()->umount, {path}, unmountTimeout);
 }
 
 bool workspaceEject(const QString& path)
 {
-    return platform::DeviceEjector::shared()->unmountAndEjectDevice(path);
+    const bool done = platform::DeviceEjector::shared()->unmountAndEjectDevice(path);
+    qCInfo(lcMonitor) << "eject step device eject" << (done ? "succeeded" : "failed: the device could not be released");
+    return done;
 }
 
 bool administratorUnmount(const QString& path)
 {
     const auto entry = platform::MountTable::shared()->entryAt(path);
     const bool force = !(entry && isFuseType(entry->fileSystemType));
-    return DiskUtilityService::shared().runWithAdminPrivileges(
+    // The command only: the password never passes through here.
+    const bool done = DiskUtilityService::shared().runWithAdminPrivileges(
         administratorUnmountCommand(platform::ToolTable::shared()->umount, path, force));
+    if (done)
+        qCInfo(lcMonitor) << "eject step administrator unmount succeeded" << (force ? "(forced)" : "");
+    else
+        qCInfo(lcMonitor) << "eject step administrator unmount failed" << (force ? "(forced)" : "")
+                          << "- refused, cancelled or the volume is still busy";
+    return done;
 }
 
 // "umount <path>" takes whatever is mounted on top there. A mount of another device that
@@ -63,7 +96,11 @@ bool isAnotherDevicesMount(const UnmountRequest& request)
     if (entry->source == node)
         return false;
     const QString ours = QFileInfo(node).canonicalFilePath();
-    return ours.isEmpty() || QFileInfo(entry->source).canonicalFilePath() != ours;
+    const bool another = ours.isEmpty() || QFileInfo(entry->source).canonicalFilePath() != ours;
+    if (another)
+        qCInfo(lcMonitor) << "eject stopped: the mount at" << request.mountPath << "is now" << entry->source
+                          << "and not" << node;
+    return another;
 }
 
 // Runs the steps in order until one unmounts the volume; before each, the mount at the path
@@ -81,8 +118,12 @@ bool runSteps(const UnmountRequest& request, std::initializer_list<std::function
 
 UnmountOutcome notEjected(const QString& path)
 {
-    return {.ejected = false,
-            .blocker = ProcessBlockerService::shared().findBlockingProcess(path, blockerLookupTimeoutSeconds)};
+    const auto blocker = ProcessBlockerService::shared().findBlockingProcess(path, blockerLookupTimeoutSeconds);
+    if (blocker)
+        qCInfo(lcMonitor) << "every eject step failed; the volume is held by" << blocker->appName << "pid" << blocker->pid;
+    else
+        qCInfo(lcMonitor) << "every eject step failed; no process holding the volume was found";
+    return {.ejected = false, .blocker = blocker};
 }
 
 UnmountOutcome ejected()
@@ -95,9 +136,12 @@ UnmountOutcome unmountNetworkShare(const UnmountRequest& request)
     if (isAnotherDevicesMount(request))
         return {.ejected = false};
     const QString& path = request.mountPath;
-    const bool done = runSteps(request, {[&] { return diskUtility({QStringLiteral("unmount"), path}); },
+    const bool done = runSteps(request, {[&] { return diskUtility("disk utility unmount", {QStringLiteral("unmount"), path}); },
                                          [&] { return plainUnmount(path); },
-                                         [&] { return diskUtility({QStringLiteral("unmount"), QStringLiteral("force"), path}); },
+                                         [&] {
+                                             return diskUtility("disk utility forced unmount",
+                                                                {QStringLiteral("unmount"), QStringLiteral("force"), path});
+                                         },
                                          [&] { return workspaceEject(path); },
                                          [&] { return administratorUnmount(path); }});
     return done ? ejected() : notEjected(path);
@@ -110,16 +154,20 @@ UnmountOutcome unmountFuseMount(const UnmountRequest& request)
     const QString& path = request.mountPath;
     const QString& bsdName = request.bsdName;
     const bool done = runSteps(request, {[&] { return plainUnmount(path); },
-                                         [&] { return diskUtility({QStringLiteral("unmount"), QStringLiteral("force"), path}); },
+                                         [&] {
+                                             return diskUtility("disk utility forced unmount",
+                                                                {QStringLiteral("unmount"), QStringLiteral("force"), path});
+                                         },
                                          [&] { return administratorUnmount(path); }});
     if (!done)
         return notEjected(path);
     // The engine made this folder (in the temporary root or the volumes folder); only an
     // empty one goes: should anything be in it after all, it is a user's data.
     platform::removeEmptyMountFolder(path);
+    // The volume is off already; a device that will not eject only stays visible.
     if (!bsdName.isEmpty())
-        runQuick(platform::ToolTable::shared()->diskutil,
-                 {QStringLiteral("eject"), platform::deviceNodePath(bsdName)}, deviceEjectTimeout);
+        runStep("device eject after the engine unmount", platform::ToolTable::shared()->diskutil,
+                {QStringLiteral("eject"), platform::deviceNodePath(bsdName)}, deviceEjectTimeout);
     return ejected();
 }
 
@@ -129,7 +177,7 @@ UnmountOutcome unmountOtherVolume(const UnmountRequest& request)
         return {.ejected = false};
     const QString& path = request.mountPath;
     const bool done = runSteps(request, {[&] { return workspaceEject(path); },
-                                         [&] { return diskUtility({QStringLiteral("unmount"), path}); },
+                                         [&] { return diskUtility("disk utility unmount", {QStringLiteral("unmount"), path}); },
                                          [&] { return administratorUnmount(path); }});
     return done ? ejected() : notEjected(path);
 }
@@ -138,6 +186,8 @@ UnmountOutcome unmountOtherVolume(const UnmountRequest& request)
 
 UnmountOutcome unmountVolume(const UnmountRequest& request)
 {
+    qCInfo(lcMonitor) << "unmounting" << request.mountPath << "by the road of"
+                      << (request.isNetworkShare ? "a network share" : request.isFuseMount ? "an engine mount" : "a drive");
     if (request.isNetworkShare)
         return unmountNetworkShare(request);
     if (request.isFuseMount)

@@ -12,7 +12,7 @@ void DiskMonitorService::setupDemoVolumes()
 {
     const QString folder = platform::volumesFolder() + QLatin1Char('/');
     const bool readWrite = supportsPrivilegedDiskOperations && AppSettings::shared().autoMountNTFSReadWrite();
-    m_demoVolumes = {
+    m_catalogue->setDemoVolumes({
         DiskVolume({.id = QStringLiteral("demo-ntfs-t7"),
                     .bsdName = QStringLiteral("disk4s1"),
                     .name = QStringLiteral("Samsung T7 Shield"),
@@ -58,5 +58,5 @@ void DiskMonitorService::setupDemoVolumes()
                     .ghostFilesBytes = 34603008,
                     .isSpotlightDisabled = true,
                     .isDemo = true}),
-    };
+    });
 }

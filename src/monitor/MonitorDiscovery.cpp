@@ -112,13 +112,14 @@ void DiskMonitorService::refreshPhysicalVolumes()
     QStringList keys;
     for (const auto& candidate : candidates)
         keys.append(candidate.mount.path);
-    const QSet<QString> recordedPaths(m_customNTFSBSDByMountPath.keyBegin(), m_customNTFSBSDByMountPath.keyEnd());
+    const auto& devices = m_catalogue->customNTFSBSDByMountPath();
+    const QSet<QString> recordedPaths(devices.keyBegin(), devices.keyEnd());
     const auto answers = m_probe->run<ProbeAnswer>(keys, [list, candidates, recordedPaths](qsizetype i) {
         const auto& candidate = candidates[i];
         return probeVolume(*list, candidate, recordedPaths.contains(candidate.mount.path));
     });
 
-    const QList<DiskVolume> previous = m_physicalVolumes;
+    const QList<DiskVolume> previous = m_catalogue->physicalVolumes();
     QHash<QString, const DiskVolume*> previousByPath; // the first record at each mount point
     previousByPath.reserve(previous.size());
     for (const auto& volume : previous)
@@ -142,10 +143,10 @@ void DiskMonitorService::refreshPhysicalVolumes()
         // A recorded device name that no longer matches the device mounted at the path is
         // left from an earlier mount there; the mount's own device replaces it.
         const auto sourceDevice = volume_scan::deviceNameInSource(candidate.mount.source);
-        if (sourceDevice && m_customNTFSBSDByMountPath.contains(path) && m_customNTFSBSDByMountPath.value(path) != *sourceDevice)
-            m_customNTFSBSDByMountPath.insert(path, *sourceDevice);
+        if (sourceDevice && devices.contains(path) && devices.value(path) != *sourceDevice)
+            m_catalogue->recordNTFSDevice(path, *sourceDevice);
 
-        const auto kind = volume_scan::classify(path, candidate.mount, values, m_customNTFSBSDByMountPath.contains(path));
+        const auto kind = volume_scan::classify(path, candidate.mount, values, devices.contains(path));
         const FileSystemFormat fileSystem = volume_scan::fileSystemOf(kind, candidate.mount.typeName, values);
 
         // The device name, and whether it names a real device of this mount (not the
@@ -153,8 +154,8 @@ void DiskMonitorService::refreshPhysicalVolumes()
         QString bsdName;
         bool isRealDevice = false;
         if (!kind.isNetworkShare) {
-            if (m_customNTFSBSDByMountPath.contains(path)) {
-                bsdName = m_customNTFSBSDByMountPath.value(path);
+            if (devices.contains(path)) {
+                bsdName = devices.value(path);
                 isRealDevice = true;
             } else if (sourceDevice) {
                 bsdName = *sourceDevice;
@@ -170,12 +171,12 @@ void DiskMonitorService::refreshPhysicalVolumes()
         // only external drives are looked at: a system mount never goes this way.
         const bool isDrive = kind.isFuse || (kind.isExternal && !kind.isNetworkShare);
         if (isDrive && isRealDevice && !bsdName.isEmpty() && !list->isDevicePresent(bsdName)) {
-            m_customNTFSBSDByMountPath.remove(path);
+            m_catalogue->forgetNTFSDevice(path);
             cleanupStaleFuseMount(path, name);
             continue;
         }
         if (fileSystem == FileSystemFormat::ntfs && isRealDevice && !bsdName.isEmpty() && kind.isExternal)
-            m_customNTFSBSDByMountPath.insert(path, bsdName);
+            m_catalogue->recordNTFSDevice(path, bsdName);
         if (isDrive && isRealDevice && !bsdName.isEmpty())
             externalDevices.insert(path, bsdName);
 
@@ -193,18 +194,13 @@ void DiskMonitorService::refreshPhysicalVolumes()
     // Entries of paths that are no longer mounted are retired, so a drive pulled without an
     // eject does not keep the watchdog rescanning, and a later mount at the same path is not
     // looked up under the old device.
-    for (auto it = m_customNTFSBSDByMountPath.begin(); it != m_customNTFSBSDByMountPath.end();) {
-        if (paths.contains(it.key()))
-            ++it;
-        else
-            it = m_customNTFSBSDByMountPath.erase(it);
-    }
+    m_catalogue->keepNTFSDevicesMountedAt(paths);
 
     m_deviceByExternalMountPath = std::move(externalDevices);
-    m_physicalVolumes = std::move(scanned);
+    m_catalogue->setPhysicalVolumes(std::move(scanned));
     rebuildVolumesList();
     startBackgroundMeasurement();
-    qCDebug(lcScan) << "scan ends:" << m_physicalVolumes.size() << "volumes listed," << unanswered
+    qCDebug(lcScan) << "scan ends:" << m_catalogue->physicalVolumes().size() << "volumes listed," << unanswered
                     << "of them without an answer in time";
 }
 

@@ -43,7 +43,7 @@ QList<MeasurementResult> measure(const QList<MeasurementTarget>& targets)
 QList<MeasurementTarget> DiskMonitorService::measurementTargets() const
 {
     QList<MeasurementTarget> targets;
-    for (const auto& volume : m_physicalVolumes)
+    for (const auto& volume : m_catalogue->physicalVolumes())
         if ((volume.isExternal || volume.isNetworkShare) && volume.mountPoint)
             targets.append({.id = volume.id(),
                             .path = *volume.mountPoint,

@@ -42,10 +42,10 @@ void DiskMonitorService::beginRename(const DiskVolume& volume)
 
 QCoro::Task<> DiskMonitorService::confirmRename()
 {
-    if (!m_renamingVolume)
+    if (!m_renameSheet.renamingVolume)
         co_return;
-    const DiskVolume volume = *m_renamingVolume;
-    const QString name = m_renameInputText.trimmed();
+    const DiskVolume volume = *m_renameSheet.renamingVolume;
+    const QString name = m_renameSheet.renameInputText.trimmed();
     if (name.isEmpty())
         co_return;
 
@@ -68,7 +68,7 @@ QCoro::Task<> DiskMonitorService::confirmRename()
         } else {
             const bool wasSelected = m_selectedVolumeID == id;
             refreshPhysicalVolumes();
-            if (const auto renamed = rescannedDevice(m_physicalVolumes, volume.bsdName); renamed && wasSelected)
+            if (const auto renamed = rescannedDevice(m_catalogue->physicalVolumes(), volume.bsdName); renamed && wasSelected)
                 setSelectedVolumeID(renamed->id());
         }
         showToast(drive_tool_texts::renamed(language(), newName), ToastKind::success);
@@ -110,13 +110,13 @@ void DiskMonitorService::backToFormatStep1()
 QCoro::Task<> DiskMonitorService::executeConfirmedFormat()
 {
     // One erase at a time: a second press while the first runs must not start another.
-    if (!m_formattingVolume || !m_hasCheckedEraseConfirmation || m_isFormattingInProgress)
+    if (!m_formatWizard.formattingVolume || !m_formatWizard.hasCheckedEraseConfirmation || m_formatWizard.isFormattingInProgress)
         co_return;
-    const DiskVolume volume = *m_formattingVolume;
+    const DiskVolume volume = *m_formatWizard.formattingVolume;
     if (!DiskUtilityService::shared().isSafeExternalTarget(volume))
         co_return;
-    const FileSystemFormat chosenFormat = m_selectedFormatType;
-    const QString typedName = m_formatNewVolumeName;
+    const FileSystemFormat chosenFormat = m_formatWizard.selectedFormatType;
+    const QString typedName = m_formatWizard.formatNewVolumeName;
 
     QPointer<DiskMonitorService> self(this);
     const QString id = volume.id();
@@ -146,7 +146,7 @@ QCoro::Task<> DiskMonitorService::executeConfirmedFormat()
         } else {
             const bool wasSelected = m_selectedVolumeID == id;
             refreshPhysicalVolumes();
-            if (const auto made = rescannedDevice(m_physicalVolumes, volume.bsdName)) {
+            if (const auto made = rescannedDevice(m_catalogue->physicalVolumes(), volume.bsdName)) {
                 // Where NTFS could not be made the drive was erased as exFAT; say what it is.
                 madeFormat = rawValue(made->fileSystem);
                 if (wasSelected)

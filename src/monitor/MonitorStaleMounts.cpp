@@ -3,6 +3,7 @@
 #include "core/concurrency/Detached.h"
 #include "core/concurrency/Scheduler.h"
 #include "core/settings/AppSettings.h"
+#include "monitor/MonitorLog.h"
 #include "platform/MountedVolumeList.h"
 #include "platform/ProcessRunner.h"
 #include "platform/ToolTable.h"
@@ -26,9 +27,16 @@ QCoro::Task<> forceUnmountStaleMount(QString mountPath)
     auto work = [umount, mountPath] {
         const auto result = platform::ProcessRunner::shared()->run(
             {.program = umount, .arguments = {QStringLiteral("-f"), mountPath}});
-        if (result.succeeded())
-            platform::removeEmptyMountFolder(mountPath);
-        return result.succeeded();
+        if (!result.succeeded()) {
+            qCWarning(lcMonitor) << "stale mount clean-up: the forced unmount of" << mountPath << "failed:"
+                                 << (!result.started ? QStringLiteral("could not start")
+                                     : result.timedOut ? QStringLiteral("timed out")
+                                                       : QStringLiteral("exit status %1").arg(result.exitStatus));
+            return false;
+        }
+        qCInfo(lcMonitor) << "stale mount clean-up: unmounted" << mountPath;
+        platform::removeEmptyMountFolder(mountPath);
+        return true;
     };
     auto cleaning = runDetached(std::move(work));
     co_await std::move(cleaning);
@@ -43,6 +51,7 @@ void DiskMonitorService::cleanupStaleFuseMount(const QString& mountPath, const Q
     const QString title = chinese ? QStringLiteral("「%1」已拔除").arg(volumeName)
                                   : QStringLiteral("\"%1\" Unplugged").arg(volumeName);
     const QString subtitle = chinese ? QStringLiteral("已自動清理殘留掛載點") : QStringLiteral("Cleaned up stale mount point");
+    qCInfo(lcMonitor) << "stale mount clean-up: the device of" << volumeName << "at" << mountPath << "is gone";
     announcer().showStatusBanner(eventLabel, title, subtitle, false);
 
     forceUnmountStaleMount(mountPath);
@@ -66,7 +75,7 @@ void DiskMonitorService::startStaleFuseWatchdog()
 
 void DiskMonitorService::scheduleWatchdogTick(quint64 generation)
 {
-    clock().singleShot(watchdogInterval, this, [this, generation] {
+    m_clock->singleShot(watchdogInterval, this, [this, generation] {
         if (m_watchdogGeneration != generation)
             return;
         watchdogTick();
@@ -77,10 +86,11 @@ void DiskMonitorService::scheduleWatchdogTick(quint64 generation)
 void DiskMonitorService::watchdogTick()
 {
     const auto list = platform::MountedVolumeList::shared();
-    for (const auto* watched : {&m_customNTFSBSDByMountPath, &m_deviceByExternalMountPath}) {
+    for (const auto* watched : {&m_catalogue->customNTFSBSDByMountPath(), &m_deviceByExternalMountPath}) {
         const auto devices = *watched;
         for (auto it = devices.cbegin(); it != devices.cend(); ++it) {
             if (!list->isDevicePresent(it.value())) {
+                qCInfo(lcMonitor) << "watchdog: the device" << it.value() << "of" << it.key() << "is gone; rescanning";
                 refreshPhysicalVolumes();
                 return;
             }

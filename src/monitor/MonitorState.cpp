@@ -1,7 +1,10 @@
 #include "monitor/DiskMonitorService.h"
 
-#include "monitor/EjectAllDiskMonitorAdapter.h"
 #include "core/concurrency/Scheduler.h"
+#include "monitor/DriveToolOperations.h"
+#include "monitor/EjectAllDiskMonitorAdapter.h"
+#include "monitor/EjectOperations.h"
+#include "monitor/ReadWriteOperations.h"
 #include "monitor/SleepGuardDiskMonitorAdapter.h"
 #include "monitor/VolumeProbe.h"
 #include "platform/VolumeEvents.h"
@@ -18,8 +21,12 @@ DiskMonitorService::DiskMonitorService(QObject* parent)
 DiskMonitorService::DiskMonitorService(Options options, QObject* parent)
     : QObject(parent)
     , m_options(std::move(options))
+    , m_catalogue(m_options.catalogue ? m_options.catalogue : std::make_shared<VolumeCatalogue>())
     , m_clock(m_options.clock ? m_options.clock : Scheduler::system())
     , m_probe(std::make_unique<VolumeProbe>(m_options.probeTimeout))
+    , m_eject(std::make_unique<EjectOperations>(operationContext()))
+    , m_readWrite(std::make_unique<ReadWriteOperations>(operationContext()))
+    , m_driveTools(std::make_unique<DriveToolOperations>(operationContext()))
 {
     setupDemoVolumes();
     refreshPhysicalVolumes();
@@ -50,6 +57,23 @@ MonitorAnnouncer& DiskMonitorService::announcer() const
             return *announcer;
     }
     return silent;
+}
+
+void DiskMonitorService::announceStatusBanner(const std::optional<QString>& eventLabel, const QString& title,
+                                              const QString& subtitle, bool isSuccess)
+{
+    announcer().showStatusBanner(eventLabel, title, subtitle, isSuccess);
+}
+
+void DiskMonitorService::announceVolumeMounted(const DiskVolume& volume, bool autoActivated,
+                                               const std::optional<QString>& eventLabel, bool replaceExisting)
+{
+    announcer().showVolumeMounted(volume, this, autoActivated, eventLabel, replaceExisting);
+}
+
+void DiskMonitorService::announceEjectConfirm(const QList<DiskVolume>& volumes, qint64 ghostCount)
+{
+    announcer().showEjectConfirm(volumes, ghostCount, this);
 }
 
 // ---- Published setters: each assignment is announced, also of an unchanged value. ----
@@ -92,19 +116,19 @@ void DiskMonitorService::setStatusToastKind(ToastKind kind)
 
 void DiskMonitorService::setGhostPreviewVolumeID(std::optional<QString> id)
 {
-    m_ghostPreviewVolumeID = std::move(id);
+    m_ghostPreview.ghostPreviewVolumeID = std::move(id);
     Q_EMIT ghostPreviewVolumeIDChanged();
 }
 
 void DiskMonitorService::setGhostPreviewItems(QStringList items)
 {
-    m_ghostPreviewItems = std::move(items);
+    m_ghostPreview.ghostPreviewItems = std::move(items);
     Q_EMIT ghostPreviewItemsChanged();
 }
 
 void DiskMonitorService::setIsLoadingGhostPreview(bool loading)
 {
-    m_isLoadingGhostPreview = loading;
+    m_ghostPreview.isLoadingGhostPreview = loading;
     Q_EMIT isLoadingGhostPreviewChanged();
 }
 
@@ -117,61 +141,61 @@ void DiskMonitorService::setIsDemoModeEnabled(bool enabled)
 
 void DiskMonitorService::setRenamingVolume(std::optional<DiskVolume> volume)
 {
-    m_renamingVolume = std::move(volume);
+    m_renameSheet.renamingVolume = std::move(volume);
     Q_EMIT renamingVolumeChanged();
 }
 
 void DiskMonitorService::setRenameInputText(QString text)
 {
-    m_renameInputText = std::move(text);
+    m_renameSheet.renameInputText = std::move(text);
     Q_EMIT renameInputTextChanged();
 }
 
 void DiskMonitorService::setFormattingVolume(std::optional<DiskVolume> volume)
 {
-    m_formattingVolume = std::move(volume);
+    m_formatWizard.formattingVolume = std::move(volume);
     Q_EMIT formattingVolumeChanged();
 }
 
 void DiskMonitorService::setFormatWizardStep(int step)
 {
-    m_formatWizardStep = step;
+    m_formatWizard.formatWizardStep = step;
     Q_EMIT formatWizardStepChanged();
 }
 
 void DiskMonitorService::setSelectedFormatType(FileSystemFormat format)
 {
-    m_selectedFormatType = format;
+    m_formatWizard.selectedFormatType = format;
     Q_EMIT selectedFormatTypeChanged();
 }
 
 void DiskMonitorService::setFormatNewVolumeName(QString name)
 {
-    m_formatNewVolumeName = std::move(name);
+    m_formatWizard.formatNewVolumeName = std::move(name);
     Q_EMIT formatNewVolumeNameChanged();
 }
 
 void DiskMonitorService::setShowAdvancedFormatOptions(bool show)
 {
-    m_showAdvancedFormatOptions = show;
+    m_formatWizard.showAdvancedFormatOptions = show;
     Q_EMIT showAdvancedFormatOptionsChanged();
 }
 
 void DiskMonitorService::setHasCheckedEraseConfirmation(bool checked)
 {
-    m_hasCheckedEraseConfirmation = checked;
+    m_formatWizard.hasCheckedEraseConfirmation = checked;
     Q_EMIT hasCheckedEraseConfirmationChanged();
 }
 
 void DiskMonitorService::setIsFormattingInProgress(bool inProgress)
 {
-    m_isFormattingInProgress = inProgress;
+    m_formatWizard.isFormattingInProgress = inProgress;
     Q_EMIT isFormattingInProgressChanged();
 }
 
 void DiskMonitorService::setFormatFailureMessage(std::optional<QString> message)
 {
-    m_formatFailureMessage = std::move(message);
+    m_formatWizard.formatFailureMessage = std::move(message);
     Q_EMIT formatFailureMessageChanged();
 }
 
@@ -179,56 +203,25 @@ void DiskMonitorService::setFormatFailureMessage(std::optional<QString> message)
 
 void DiskMonitorService::rebuildVolumesList()
 {
-    QList<DiskVolume> list;
-    list.reserve(m_physicalVolumes.size() + (m_isDemoModeEnabled ? m_demoVolumes.size() : 0));
-    for (const auto& volume : m_physicalVolumes)
-        if (volume.isExternal)
-            list.append(volume);
-    if (m_isDemoModeEnabled)
-        list.append(m_demoVolumes);
-    for (const auto& volume : m_physicalVolumes)
-        if (!volume.isExternal)
-            list.append(volume);
-
-    m_volumes = std::move(list);
+    m_volumes = m_catalogue->shownVolumes(m_isDemoModeEnabled);
     Q_EMIT volumesChanged();
 
-    const auto hasID = [this](const QString& id) {
-        return std::any_of(m_volumes.cbegin(), m_volumes.cend(), [&](const DiskVolume& v) { return v.id() == id; });
-    };
-    if (m_selectedVolumeID && hasID(*m_selectedVolumeID))
+    // An unchanged selection is not assigned again.
+    auto selection = VolumeCatalogue::selectionFor(m_volumes, m_selectedVolumeID);
+    if (m_selectedVolumeID && selection == m_selectedVolumeID)
         return;
-
-    const auto firstExternal = std::find_if(m_volumes.cbegin(), m_volumes.cend(),
-                                            [](const DiskVolume& v) { return v.isExternal; });
-    if (firstExternal != m_volumes.cend())
-        setSelectedVolumeID(firstExternal->id());
-    else if (!m_volumes.isEmpty())
-        setSelectedVolumeID(m_volumes.first().id());
-    else
-        setSelectedVolumeID(std::nullopt);
+    setSelectedVolumeID(std::move(selection));
 }
 
 void DiskMonitorService::updateVolume(const QString& id, const std::function<void(DiskVolume&)>& mutation)
 {
-    const auto matches = [&id](const DiskVolume& v) { return v.id() == id; };
-    if (auto demo = std::find_if(m_demoVolumes.begin(), m_demoVolumes.end(), matches); demo != m_demoVolumes.end()) {
-        mutation(*demo);
-    } else if (auto scanned = std::find_if(m_physicalVolumes.begin(), m_physicalVolumes.end(), matches);
-               scanned != m_physicalVolumes.end()) {
-        mutation(*scanned);
-    }
+    m_catalogue->update(id, mutation);
     rebuildVolumesList();
 }
 
-void DiskMonitorService::setCustomNTFSBSD(const QString& mountPath, const QString& bsdName)
+const QSet<QString>& DiskMonitorService::autoMountingFingerprints() const
 {
-    m_customNTFSBSDByMountPath.insert(mountPath, bsdName);
-}
-
-void DiskMonitorService::removeCustomNTFSBSD(const QString& mountPath)
-{
-    m_customNTFSBSDByMountPath.remove(mountPath);
+    return m_readWrite->autoMountingFingerprints();
 }
 
 // ---- Derived lists ------------------------------------------------------------------

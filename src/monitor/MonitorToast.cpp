@@ -48,7 +48,7 @@ void DiskMonitorService::showToast(const QString& message, std::optional<ToastKi
     // The timer compares by text only: a toast replaced in the meantime is left alone, and
     // the same text shown again is cleared by the first timer.
     const bool needsAttention = resolved == ToastKind::warning || resolved == ToastKind::error;
-    clock().singleShot(needsAttention ? attentionToastDuration : toastDuration, this, [this, message] {
+    m_clock->singleShot(needsAttention ? attentionToastDuration : toastDuration, this, [this, message] {
         if (m_statusToast && *m_statusToast == message)
             setStatusToast(std::nullopt);
     });

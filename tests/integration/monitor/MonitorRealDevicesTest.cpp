@@ -114,13 +114,13 @@ TEST_F(MonitorRealDevicesTest, MountedVolumesAppearAfterTheMountEventAndGoWhenDe
         EXPECT_LE(v.freeBytes, 64 * 1024 * 1024);
         EXPECT_FALSE(v.hasDirtyBit);
     }
-    EXPECT_EQ(monitor->customNTFSBSDByMountPath().value(ntfsPath), ntfs->kernelName());
-    EXPECT_FALSE(monitor->customNTFSBSDByMountPath().contains(exfatPath));
+    EXPECT_EQ(monitor->catalogue().customNTFSBSDByMountPath().value(ntfsPath), ntfs->kernelName());
+    EXPECT_FALSE(monitor->catalogue().customNTFSBSDByMountPath().contains(exfatPath));
 
     ntfs->detach();
     ASSERT_TRUE(waitUntil([&] { return !listedAt(ntfsPath); }));
     EXPECT_TRUE(listedAt(exfatPath));
-    EXPECT_FALSE(monitor->customNTFSBSDByMountPath().contains(ntfsPath));
+    EXPECT_FALSE(monitor->catalogue().customNTFSBSDByMountPath().contains(ntfsPath));
 
     exfat->detach();
     ASSERT_TRUE(waitUntil([&] { return !listedAt(exfatPath); }));

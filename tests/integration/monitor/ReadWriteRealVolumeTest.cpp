@@ -29,7 +29,7 @@ TEST_F(ReadWriteRealVolumeTest, AnNTFSDriveGoesReadWriteAndBackThroughTheMonitor
     EXPECT_EQ(mountsOf(*ntfs), (QList<std::pair<QString, bool>>{{path, false}}));
     ASSERT_TRUE(listedAt(path));
     EXPECT_EQ(listedAt(path)->mountState, VolumeMountState::mountedReadWrite);
-    EXPECT_EQ(monitor->customNTFSBSDByMountPath().value(path), ntfs->kernelName());
+    EXPECT_EQ(monitor->catalogue().customNTFSBSDByMountPath().value(path), ntfs->kernelName());
     const QString uuid = runTool(QStringLiteral("/usr/sbin/blkid"), {"-s", "UUID", "-o", "value", ntfs->devicePath()}).output;
     EXPECT_EQ(AppSettings::shared().trustedAutoMountVolumeKeys(), QSet<QString>{"uuid:" + uuid});
     EXPECT_FALSE(monitor->isBusyVolumeID());

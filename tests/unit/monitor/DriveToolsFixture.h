@@ -115,10 +115,10 @@ protected:
     // The stored record with that id: the demo set first, then the scan list.
     std::optional<DiskVolume> recordWithID(const QString& id) const
     {
-        for (const auto& volume : monitor->demoVolumes())
+        for (const auto& volume : monitor->catalogue().demoVolumes())
             if (volume.id() == id)
                 return volume;
-        for (const auto& volume : monitor->physicalVolumes())
+        for (const auto& volume : monitor->catalogue().physicalVolumes())
             if (volume.id() == id)
                 return volume;
         return std::nullopt;

@@ -100,13 +100,13 @@ TEST_F(DriveToolsRenameFormatTest, ARenamedDriveIsFoundAgainWhereTheSystemMounte
 TEST_F(DriveToolsRenameFormatTest, AFailedRenameClosesWithAnErrorAndLeavesTheList)
 {
     auto& m = startWithStick();
-    const auto before = m.physicalVolumes();
+    const auto before = m.catalogue().physicalVolumes();
     diskutilStatus = 1;
     m.beginRename(stick);
     m.setRenameInputText("Travel");
     run(m.confirmRename());
 
-    EXPECT_EQ(m.physicalVolumes(), before);
+    EXPECT_EQ(m.catalogue().physicalVolumes(), before);
     EXPECT_EQ(toasts, (QList<std::pair<QString, ToastKind>>{{"Could not rename \"STICK\"", ToastKind::error}}));
     EXPECT_FALSE(m.renamingVolume());
     EXPECT_EQ(busyMarks, QStringList({"phys-sdd1-STICK", "<none>"}));
@@ -218,7 +218,7 @@ TEST_F(DriveToolsRenameFormatTest, AFormatReportsTheFileSystemTheDriveReallyGot)
 TEST_F(DriveToolsRenameFormatTest, AFailedFormatLeavesTheWizardAsItWasAndSaysSo)
 {
     auto& m = startWithStick();
-    const auto before = m.physicalVolumes();
+    const auto before = m.catalogue().physicalVolumes();
     m.beginFormatWizard(stick);
     m.setSelectedFormatType(FileSystemFormat::apfs);
     m.proceedToFormatStep2();
@@ -227,7 +227,7 @@ TEST_F(DriveToolsRenameFormatTest, AFailedFormatLeavesTheWizardAsItWasAndSaysSo)
 
     run(m.executeConfirmedFormat());
 
-    EXPECT_EQ(m.physicalVolumes(), before);
+    EXPECT_EQ(m.catalogue().physicalVolumes(), before);
     EXPECT_EQ(m.formattingVolume(), stick);
     EXPECT_EQ(m.formatWizardStep(), 2);
     EXPECT_TRUE(m.hasCheckedEraseConfirmation());

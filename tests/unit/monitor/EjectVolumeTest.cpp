@@ -149,7 +149,7 @@ TEST_F(EjectVolumeTest, AnEngineMountLeavesTheWatchdogsMapWhenEjected)
     mount({ntfs});
     volumeList->setPresentDevices({QStringLiteral("sdb1")});
     auto& m = startMonitor();
-    ASSERT_TRUE(m.customNTFSBSDByMountPath().contains(cam));
+    ASSERT_TRUE(m.catalogue().customNTFSBSDByMountPath().contains(cam));
     setOnCommand([this](const platform::ProcessRequest& r) {
         if (r.program == tools->umount)
             takeOffTheList(cam);
@@ -159,7 +159,7 @@ TEST_F(EjectVolumeTest, AnEngineMountLeavesTheWatchdogsMapWhenEjected)
 
     EXPECT_EQ(ranCommands(), (QStringList{"/tools/umount " + cam, "/tools/diskutil eject /dev/sdb1"}));
     EXPECT_TRUE(ejector->paths().isEmpty());
-    EXPECT_FALSE(m.customNTFSBSDByMountPath().contains(cam));
+    EXPECT_FALSE(m.catalogue().customNTFSBSDByMountPath().contains(cam));
 }
 
 TEST_F(EjectVolumeTest, AVolumeWithoutAMountPointIsReportedEjectedAtOnce)

@@ -56,14 +56,14 @@ TEST_F(MonitorEventsTest, WatchdogForceUnmountsAnEngineMountWhoseDeviceIsGone)
         setVolumes({ntfsEngineMount("/media/alice/WIN", "sdb1"), exfatDrive("/media/alice/CAM", "sdc1")});
         volumeList->setPresentDevices({"sdb1", "sdc1"});
         auto& m = startMonitor();
-        ASSERT_EQ(m.customNTFSBSDByMountPath().value("/media/alice/WIN"), "sdb1");
+        ASSERT_EQ(m.catalogue().customNTFSBSDByMountPath().value("/media/alice/WIN"), "sdb1");
 
         volumeList->setPresentDevices({"sdc1"}); // pulled out; the engine's mount stays behind
         clock->advance(2500ms);
 
         EXPECT_EQ(scannedAt("/media/alice/WIN"), nullptr);
         EXPECT_NE(scannedAt("/media/alice/CAM"), nullptr);
-        EXPECT_FALSE(m.customNTFSBSDByMountPath().contains("/media/alice/WIN"));
+        EXPECT_FALSE(m.catalogue().customNTFSBSDByMountPath().contains("/media/alice/WIN"));
         const auto& content = NotchHUDController::shared().content();
         ASSERT_TRUE(content && content->is<NotchHUDContent::StatusBanner>());
         EXPECT_EQ(*content->as<NotchHUDContent::StatusBanner>(), c.banner);
@@ -143,7 +143,7 @@ TEST_F(MonitorEventsTest, EntriesOfUnmountedPathsAreRetired)
     setVolumes({});
     volumeList->setPresentDevices({});
     Q_EMIT events->didUnmount("/media/alice/WIN");
-    EXPECT_TRUE(m.customNTFSBSDByMountPath().isEmpty());
+    EXPECT_TRUE(m.catalogue().customNTFSBSDByMountPath().isEmpty());
 
     // So the watchdog has nothing to look for and does not keep rescanning.
     int rebuilds = 0;

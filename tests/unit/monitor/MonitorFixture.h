@@ -85,7 +85,9 @@ protected:
 
     DiskMonitorService& startMonitor(std::chrono::milliseconds probeTimeout = std::chrono::milliseconds(2000))
     {
-        monitor = std::make_unique<DiskMonitorService>(DiskMonitorService::Options{.clock = clock, .probeTimeout = probeTimeout});
+        catalogue = std::make_shared<VolumeCatalogue>();
+        monitor = std::make_unique<DiskMonitorService>(
+            DiskMonitorService::Options{.clock = clock, .catalogue = catalogue, .probeTimeout = probeTimeout});
         monitor->setAnnouncer(NotchHUDController::announcerResolver());
         return *monitor;
     }
@@ -127,7 +129,7 @@ protected:
 
     const DiskVolume* scannedAt(const QString& path) const
     {
-        for (const auto& volume : monitor->physicalVolumes())
+        for (const auto& volume : monitor->catalogue().physicalVolumes())
             if (volume.mountPoint == path)
                 return &volume;
         return nullptr;
@@ -153,6 +155,8 @@ protected:
     std::shared_ptr<platform::RecordingProcessRunner> runner;
     std::shared_ptr<platform::RecordingWorkspace> workspace;
     std::shared_ptr<ManualScheduler> clock;
+    // The monitor's stored records, for seeding what an earlier run left behind.
+    std::shared_ptr<VolumeCatalogue> catalogue;
     std::shared_ptr<ManualScheduler> hudScheduler;
     std::unique_ptr<DiskMonitorService> monitor;
 };

@@ -143,7 +143,7 @@ TEST_F(MonitorListTest, UpdateVolumeChangesTheFirstMatchDemoSetFirst)
 
     // A demo drive changes even while the demo set is not shown.
     m.updateVolume("demo-exfat-busy", [](DiskVolume& v) { v.ghostFilesCount = 1; });
-    EXPECT_EQ(m.demoVolumes()[2].ghostFilesCount, 1);
+    EXPECT_EQ(m.catalogue().demoVolumes()[2].ghostFilesCount, 1);
     EXPECT_EQ(rebuilds, 1);
 
     m.updateVolume("phys-sdb1-STICK", [](DiskVolume& v) { v.name = "RENAMED"; });
@@ -170,7 +170,7 @@ TEST_F(MonitorListTest, DemoDrives)
         SCOPED_TRACE(c.label);
         installPlatform({{"bf.autoMountNTFSReadWrite", c.autoMount}});
         auto& m = startMonitor();
-        const auto& demo = m.demoVolumes();
+        const auto& demo = m.catalogue().demoVolumes();
         ASSERT_EQ(demo.size(), 3);
         const QString folder = platform::volumesFolder() + "/";
         EXPECT_EQ(describe(demo[0]), "demo-ntfs-t7 | disk4s1 | Samsung T7 Shield | NTFS | " + folder +

@@ -43,7 +43,7 @@ TEST_F(ReadWriteAutoMountTest, ATrustedReadOnlyNTFSDriveIsMountedReadWriteAtOnce
     didMount(m, kPath);
 
     EXPECT_EQ(rootScripts.loadRelaxed(), 1);
-    EXPECT_EQ(m.customNTFSBSDByMountPath().value(kPath), "sdb1");
+    EXPECT_EQ(m.catalogue().customNTFSBSDByMountPath().value(kPath), "sdb1");
     EXPECT_EQ(win().mountState, VolumeMountState::mountedReadWrite);
     const auto cards = shown<Volumes>();
     ASSERT_EQ(cards.size(), 1);

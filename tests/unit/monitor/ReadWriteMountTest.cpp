@@ -53,7 +53,7 @@ TEST_F(ReadWriteMountTest, EveryStateButReadWriteTakesTheReadWriteRoad)
         toasts.clear();
         hudContents.clear();
         workspace->openedFolders.clear();
-        m.setCustomNTFSBSD(kPath, QStringLiteral("sdz9")); // an old entry for the path is replaced
+        catalogue->recordNTFSDevice(kPath, QStringLiteral("sdz9")); // an old entry for the path is replaced
         DiskVolume volume = win();
         volume.mountState = state;
         volume.hasDirtyBit = state == VolumeMountState::dirtyLocked;
@@ -65,7 +65,7 @@ TEST_F(ReadWriteMountTest, EveryStateButReadWriteTakesTheReadWriteRoad)
 
         EXPECT_EQ(rootScripts.fetchAndStoreRelaxed(0), 1);
         EXPECT_EQ(AppSettings::shared().trustedAutoMountVolumeKeys(), QSet<QString>{kKey});
-        EXPECT_EQ(m.customNTFSBSDByMountPath().value(kPath), "sdb1");
+        EXPECT_EQ(m.catalogue().customNTFSBSDByMountPath().value(kPath), "sdb1");
         const auto record = listed(volume.id());
         ASSERT_TRUE(record);
         EXPECT_EQ(record->mountState, VolumeMountState::mountedReadWrite);
@@ -183,7 +183,7 @@ TEST_F(ReadWriteMountTest, RepairTrustsTheVolumeShowsItsCardAndOpensNoFolder)
                                          "Repaired Windows lock on \"WIN\" & enabled Read/Write"}));
     EXPECT_EQ(toasts.first().kind, ToastKind::progress);
     EXPECT_EQ(AppSettings::shared().trustedAutoMountVolumeKeys(), QSet<QString>{kKey});
-    EXPECT_EQ(m.customNTFSBSDByMountPath().value(kPath), "sdb1");
+    EXPECT_EQ(m.catalogue().customNTFSBSDByMountPath().value(kPath), "sdb1");
     EXPECT_EQ(listed(volume.id())->mountState, VolumeMountState::mountedReadWrite);
     ASSERT_EQ(shown<Volumes>().size(), 1);
     EXPECT_EQ(shown<Volumes>().first().eventLabel, "Repaired & Enabled R/W");

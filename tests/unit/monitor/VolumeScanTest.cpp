@@ -143,13 +143,13 @@ TEST_F(VolumeScanTest, AnInternalNTFSPartitionStaysInternalAtEveryScan)
 
     for (int scan = 1; scan <= 3; ++scan) {
         EXPECT_EQ(describe(*scannedAt("/mnt/windows")), expected) << "scan " << scan;
-        EXPECT_FALSE(m.customNTFSBSDByMountPath().contains("/mnt/windows")) << "scan " << scan;
+        EXPECT_FALSE(m.catalogue().customNTFSBSDByMountPath().contains("/mnt/windows")) << "scan " << scan;
         EXPECT_TRUE(m.ejectableVolumes().isEmpty()) << "scan " << scan;
         m.refreshPhysicalVolumes();
     }
 
     // Recorded by a read/write mount the user asked for, it is still the machine's own.
-    m.setCustomNTFSBSD("/mnt/windows", "nvme0n1p3");
+    catalogue->recordNTFSDevice("/mnt/windows", "nvme0n1p3");
     m.refreshPhysicalVolumes();
     EXPECT_TRUE(m.ejectableVolumes().isEmpty());
 }
@@ -175,7 +175,7 @@ TEST_F(VolumeScanTest, TemporaryRootChildrenJoinOnceAndOnlyWhenWritable)
     auto& m = startMonitor();
 
     QStringList paths;
-    for (const auto& volume : m.physicalVolumes())
+    for (const auto& volume : m.catalogue().physicalVolumes())
         paths.append(*volume.mountPoint);
     EXPECT_EQ(paths, QStringList({shared, "/media/alice/STICK", writable}));
 }
@@ -199,7 +199,7 @@ TEST_F(VolumeScanTest, CarriesLeftoverCountsAndMarkerButNothingElseToTheNextScan
 {
     setVolumes({{.path = "/media/alice/STICK", .source = "/dev/sdb1", .type = "vfat", .values = usbValues("STICK", "MS-DOS (FAT32)")}});
     auto& m = startMonitor();
-    const QString id = m.physicalVolumes().first().id();
+    const QString id = m.catalogue().physicalVolumes().first().id();
     m.updateVolume(id, [](DiskVolume& v) {
         v.ghostFilesCount = 12;
         v.ghostFilesBytes = 4096;
@@ -210,7 +210,7 @@ TEST_F(VolumeScanTest, CarriesLeftoverCountsAndMarkerButNothingElseToTheNextScan
     });
 
     m.refreshPhysicalVolumes();
-    const DiskVolume& fresh = m.physicalVolumes().first();
+    const DiskVolume& fresh = m.catalogue().physicalVolumes().first();
     EXPECT_EQ(fresh.ghostFilesCount, 12);
     EXPECT_EQ(fresh.ghostFilesBytes, 4096);
     EXPECT_TRUE(fresh.isSpotlightDisabled);
@@ -231,12 +231,12 @@ TEST_F(VolumeScanTest, AHungVolumeDoesNotHoldTheScanAndKeepsItsPlace)
     auto& m = startMonitor(std::chrono::milliseconds(150));
     EXPECT_LT(timer.elapsed(), 1500);
 
-    ASSERT_EQ(m.physicalVolumes().size(), 3);
-    EXPECT_EQ(m.physicalVolumes()[0].name, "A");
-    EXPECT_EQ(m.physicalVolumes()[2].name, "B");
-    EXPECT_EQ(m.physicalVolumes()[2].mountState, VolumeMountState::mountedReadWrite);
+    ASSERT_EQ(m.catalogue().physicalVolumes().size(), 3);
+    EXPECT_EQ(m.catalogue().physicalVolumes()[0].name, "A");
+    EXPECT_EQ(m.catalogue().physicalVolumes()[2].name, "B");
+    EXPECT_EQ(m.catalogue().physicalVolumes()[2].mountState, VolumeMountState::mountedReadWrite);
     // The share is still listed, from what the mount table says, and can be ejected.
-    EXPECT_EQ(describe(m.physicalVolumes()[1]),
+    EXPECT_EQ(describe(m.catalogue().physicalVolumes()[1]),
               "net-/mnt/dead-share |  | dead-share | SMB | /mnt/dead-share | 1000000000 | 0 | external | share | "
               "//nas/dead | SMB | ro");
 
@@ -251,9 +251,9 @@ TEST_F(VolumeScanTest, AHungVolumeDoesNotHoldTheScanAndKeepsItsPlace)
     volumeList->releaseHungVolumes();
     ASSERT_TRUE(waitUntil([&] {
         m.refreshPhysicalVolumes();
-        return m.physicalVolumes()[1].totalBytes == 4000 * GB;
+        return m.catalogue().physicalVolumes()[1].totalBytes == 4000 * GB;
     }));
-    EXPECT_EQ(m.physicalVolumes()[1].mountState, VolumeMountState::mountedReadWrite);
+    EXPECT_EQ(m.catalogue().physicalVolumes()[1].mountState, VolumeMountState::mountedReadWrite);
 }
 
 TEST_F(VolumeScanTest, ManyHungSharesHoldOnlyTheirOwnWorkers)
@@ -278,14 +278,14 @@ TEST_F(VolumeScanTest, ManyHungSharesHoldOnlyTheirOwnWorkers)
     auto& m = startMonitor(std::chrono::milliseconds(300));
     EXPECT_LT(timer.elapsed(), 2000);
 
-    ASSERT_EQ(m.physicalVolumes().size(), 46);
+    ASSERT_EQ(m.catalogue().physicalVolumes().size(), 46);
     for (int i = 0; i < 40; ++i) {
-        const DiskVolume& drive = m.physicalVolumes()[6 + i];
+        const DiskVolume& drive = m.catalogue().physicalVolumes()[6 + i];
         EXPECT_EQ(drive.name, QStringLiteral("D%1").arg(i)) << "every drive answered in time";
         EXPECT_EQ(drive.fileSystem, FileSystemFormat::exfat) << i;
     }
     for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(m.physicalVolumes()[i].totalBytes, 1000000000) << "listed from the mount table";
+        EXPECT_EQ(m.catalogue().physicalVolumes()[i].totalBytes, 1000000000) << "listed from the mount table";
     volumeList->releaseHungVolumes();
 }
 

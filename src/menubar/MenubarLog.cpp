@@ -1,0 +1,3 @@
+#include "menubar/MenubarLog.h"
+
+Q_LOGGING_CATEGORY(lcMenubar, "brindleaf.menubar")
