@@ -1,13 +1,10 @@
 #include "monitor/DriveToolTexts.h"
 
+#include "core/text/Pick.h"
+
 namespace drive_tool_texts {
 
 namespace {
-
-QString pick(AppLanguage language, const QString& english, const QString& chinese)
-{
-    return language == AppLanguage::zhHant ? chinese : english;
-}
 
 QString withReason(AppLanguage language, const QString& text, const std::optional<QString>& reason)
 {

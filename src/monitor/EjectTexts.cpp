@@ -1,15 +1,8 @@
 #include "monitor/EjectTexts.h"
 
+#include "core/text/Pick.h"
+
 namespace eject_texts {
-
-namespace {
-
-QString pick(AppLanguage language, const QString& english, const QString& chinese)
-{
-    return language == AppLanguage::zhHant ? chinese : english;
-}
-
-} // namespace
 
 platform::AlertRequest confirmEjectAlert(AppLanguage language, const QString& name, bool cleanWording,
                                          qint64 ghostCount)

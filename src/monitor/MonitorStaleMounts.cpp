@@ -4,6 +4,7 @@
 #include "core/concurrency/Scheduler.h"
 #include "core/settings/AppSettings.h"
 #include "monitor/MonitorLog.h"
+#include "monitor/MonitorTexts.h"
 #include "platform/MountedVolumeList.h"
 #include "platform/ProcessRunner.h"
 #include "platform/ToolTable.h"
@@ -46,13 +47,9 @@ QCoro::Task<> forceUnmountStaleMount(QString mountPath)
 
 void DiskMonitorService::cleanupStaleFuseMount(const QString& mountPath, const QString& volumeName)
 {
-    const bool chinese = AppSettings::shared().language() == AppLanguage::zhHant;
-    const QString eventLabel = chinese ? QStringLiteral("外接裝置已中斷連線") : QStringLiteral("Drive Disconnected");
-    const QString title = chinese ? QStringLiteral("「%1」已拔除").arg(volumeName)
-                                  : QStringLiteral("\"%1\" Unplugged").arg(volumeName);
-    const QString subtitle = chinese ? QStringLiteral("已自動清理殘留掛載點") : QStringLiteral("Cleaned up stale mount point");
+    const auto banner = monitor_texts::staleMountCleaned(AppSettings::shared().language(), volumeName);
     qCInfo(lcMonitor) << "stale mount clean-up: the device of" << volumeName << "at" << mountPath << "is gone";
-    announcer().showStatusBanner(eventLabel, title, subtitle, false);
+    announcer().showStatusBanner(banner.eventLabel, banner.title, banner.subtitle, false);
 
     forceUnmountStaleMount(mountPath);
 }

@@ -2,6 +2,7 @@
 
 #include "core/concurrency/Scheduler.h"
 #include "core/settings/AppSettings.h"
+#include "monitor/MonitorTexts.h"
 
 #include <QMetaObject>
 
@@ -59,12 +60,5 @@ void DiskMonitorService::refreshWithFeedback()
     setRefreshSpinCount(m_refreshSpinCount + 1);
     refreshPhysicalVolumes();
     const qsizetype count = externalVolumes().size();
-    const bool chinese = AppSettings::shared().language() == AppLanguage::zhHant;
-    QString text;
-    if (count == 0)
-        text = chinese ? QStringLiteral("已重新掃描磁碟（目前無外接裝置）") : QStringLiteral("Drives refreshed (no external drives)");
-    else
-        text = chinese ? QStringLiteral("已重新掃描磁碟（偵測到 %1 個外接裝置）").arg(count)
-                       : QStringLiteral("Drives refreshed (%1 external drive(s) found)").arg(count);
-    showToast(text, ToastKind::success);
+    showToast(monitor_texts::drivesRefreshed(AppSettings::shared().language(), count), ToastKind::success);
 }

@@ -24,7 +24,5 @@ public:
     QString remountedToast(const QString& name) const;
 
 private:
-    QString pick(const char16_t* english, const char16_t* chinese) const;
-
     AppLanguage m_language;
 };

@@ -1,16 +1,13 @@
 #include "core/text/L10n.h"
 
-#include <array>
+#include "core/text/Pick.h"
 
-QString L10n::pick(const QString& en, const QString& zh) const
-{
-    return lang == AppLanguage::english ? en : zh;
-}
+#include <array>
 
 #define BRINDLEAF_L10N_TEXT(key, en, zh)                                                           \
     QString L10n::key() const                                                                      \
     {                                                                                              \
-        return pick(QStringLiteral(en), QStringLiteral(zh));                                       \
+        return pick(lang, QStringLiteral(en), QStringLiteral(zh));                                       \
     }
 #include "core/text/L10nPlainTexts.h"
 #undef BRINDLEAF_L10N_TEXT

@@ -50,7 +50,4 @@ struct L10n {
         QString (L10n::*text)() const;
     };
     static std::span<const PlainEntry> plainEntries();
-
-private:
-    QString pick(const QString& en, const QString& zh) const;
 };

@@ -1,5 +1,7 @@
 #include "core/text/L10n.h"
 
+#include "core/text/Pick.h"
+
 #include <QStringView>
 
 #include <algorithm>
@@ -60,21 +62,21 @@ QString fill(QStringView templ, std::initializer_list<std::pair<QStringView, QSt
 
 QString L10n::storageSummary(const QString& used, const QString& total, const QString& free) const
 {
-    return fill(pick(QStringLiteral("{used} used of {total} ({free} available)"),
+    return fill(pick(lang, QStringLiteral("{used} used of {total} ({free} available)"),
                      QStringLiteral("已使用 {used} / 共 {total}（可用 {free}）")),
                 {{u"used", used}, {u"total", total}, {u"free", free}});
 }
 
 QString L10n::blockerAlertTitle(const QString& appName) const
 {
-    return fill(pick(QStringLiteral("Cannot Eject: In use by \"{appName}\""),
+    return fill(pick(lang, QStringLiteral("Cannot Eject: In use by \"{appName}\""),
                      QStringLiteral("無法立即退出：正被「{appName}」佔用中")),
                 {{u"appName", appName}});
 }
 
 QString L10n::blockerAlertDesc(qint32 pid, const QString& path) const
 {
-    return fill(pick(QStringLiteral("Process PID {pid} has open files on \"{path}\". Force releasing it will "
+    return fill(pick(lang, QStringLiteral("Process PID {pid} has open files on \"{path}\". Force releasing it will "
                                     "safely close the handle and eject."),
                      QStringLiteral("程序 PID {pid} 正在存取「{path}」，直接拔除可能導致檔案損毀。")),
                 {{u"pid", QString::number(pid)}, {u"path", path}});
@@ -83,8 +85,8 @@ QString L10n::blockerAlertDesc(qint32 pid, const QString& path) const
 QString L10n::ghostFilesFoundBadge(qint64 count, const QString& size) const
 {
     if (count == 0)
-        return pick(QStringLiteral("No Ghost Files"), QStringLiteral("無隱藏垃圾檔"));
-    return fill(pick(QStringLiteral("{count} Mac ghost files ({size})"),
+        return pick(lang, QStringLiteral("No Ghost Files"), QStringLiteral("無隱藏垃圾檔"));
+    return fill(pick(lang, QStringLiteral("{count} Mac ghost files ({size})"),
                      QStringLiteral("發現 {count} 個 Mac 隱藏垃圾檔 ({size})")),
                 {{u"count", QString::number(count)}, {u"size", size}});
 }
@@ -100,14 +102,14 @@ QString L10n::speedResultSummary(double read, double write) const
 
 QString L10n::formatRedWarningTitle(const QString& name) const
 {
-    return fill(pick(QStringLiteral("Warning: Formatting will permanently erase ALL data on \"{name}\"!"),
+    return fill(pick(lang, QStringLiteral("Warning: Formatting will permanently erase ALL data on \"{name}\"!"),
                      QStringLiteral("警告：格式化將永久清空「{name}」上的所有資料！")),
                 {{u"name", name}});
 }
 
 QString L10n::formatRedWarningDesc(const QString& usedSize) const
 {
-    return fill(pick(QStringLiteral("All {usedSize} of files currently on this drive will be permanently "
+    return fill(pick(lang, QStringLiteral("All {usedSize} of files currently on this drive will be permanently "
                                     "destroyed and cannot be recovered."),
                      QStringLiteral("此硬碟目前存放的 {usedSize} 檔案與資料夾將被徹底抹除且無法復原，"
                                     "請務必確認已備份重要資料。")),
@@ -116,13 +118,13 @@ QString L10n::formatRedWarningDesc(const QString& usedSize) const
 
 QString L10n::popoverGhostCount(qint64 count) const
 {
-    return fill(pick(QStringLiteral("{count} leftover files"), QStringLiteral("{count} 個殘留檔")),
+    return fill(pick(lang, QStringLiteral("{count} leftover files"), QStringLiteral("{count} 個殘留檔")),
                 {{u"count", QString::number(count)}});
 }
 
 QString L10n::popoverRemaining(const QString& free) const
 {
-    return fill(pick(QStringLiteral("{free} free"), QStringLiteral("剩餘 {free}")), {{u"free", free}});
+    return fill(pick(lang, QStringLiteral("{free} free"), QStringLiteral("剩餘 {free}")), {{u"free", free}});
 }
 
 QString L10n::popoverSpeedShort(double read, double write) const
@@ -135,13 +137,13 @@ QString L10n::popoverSpeedShort(double read, double write) const
 
 QString L10n::ejectPromptTitle(qint64 count) const
 {
-    return fill(pick(QStringLiteral("Remove {count} leftover files before ejecting"),
+    return fill(pick(lang, QStringLiteral("Remove {count} leftover files before ejecting"),
                      QStringLiteral("退出前將清除 {count} 個殘留檔")),
                 {{u"count", QString::number(count)}});
 }
 
 QString L10n::ghostPreviewMore(qint64 count) const
 {
-    return fill(pick(QStringLiteral("{count} more not shown"), QStringLiteral("另有 {count} 個未列出")),
+    return fill(pick(lang, QStringLiteral("{count} more not shown"), QStringLiteral("另有 {count} 個未列出")),
                 {{u"count", QString::number(count)}});
 }

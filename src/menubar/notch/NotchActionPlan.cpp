@@ -1,11 +1,8 @@
 #include "menubar/notch/NotchActionPlan.h"
 
-namespace {
+#include "core/text/Pick.h"
 
-QString pick(AppLanguage language, const char16_t* english, const char16_t* chinese)
-{
-    return QString::fromUtf16(language == AppLanguage::zhHant ? chinese : english);
-}
+namespace {
 
 struct Planner {
     AppLanguage language;

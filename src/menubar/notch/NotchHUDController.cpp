@@ -1,5 +1,7 @@
 #include "menubar/notch/NotchHUDController.h"
 
+#include "core/text/Pick.h"
+
 #include "monitor/DiskMonitorService.h"
 #include "core/settings/AppSettings.h"
 #include "menubar/notch/NotchActionPlan.h"
@@ -34,11 +36,6 @@ NextInstance& nextInstance()
 std::chrono::milliseconds milliseconds(double seconds)
 {
     return std::chrono::milliseconds(std::llround(seconds * 1000.0));
-}
-
-QString pick(const char16_t* english, const char16_t* chinese)
-{
-    return QString::fromUtf16(AppSettings::shared().language() == AppLanguage::zhHant ? chinese : english);
 }
 
 // Runs the monitor operation behind a card button. Takes only values: the card that sent the
@@ -162,7 +159,7 @@ void NotchHUDController::showStatusBanner(const std::optional<QString>& eventLab
     if (!AppSettings::shared().notchHUDEnabled())
         return;
     const QString label = eventLabel ? *eventLabel
-                                     : (isSuccess ? pick(u"Completed", u"操作完成") : pick(u"Attention", u"需要注意"));
+                                     : (isSuccess ? pick(AppSettings::shared().language(), u"Completed", u"操作完成") : pick(AppSettings::shared().language(), u"Attention", u"需要注意"));
     setContent(NotchHUDContent{NotchHUDContent::StatusBanner{
         .eventLabel = label, .title = title, .subtitle = subtitle, .isSuccess = isSuccess}});
     presentPanel(isSuccess ? successBannerDelay : attentionBannerDelay);

@@ -1,15 +1,12 @@
 #include "menubar/notch/NotchHUDViewModel.h"
 
+#include "core/text/Pick.h"
+
 #include "core/text/L10n.h"
 
 #include <algorithm>
 
 namespace {
-
-QString pick(AppLanguage language, const char16_t* english, const char16_t* chinese)
-{
-    return QString::fromUtf16(language == AppLanguage::zhHant ? chinese : english);
-}
 
 QString volumesEventLabel(const NotchHUDContent::VolumesMounted& card, AppLanguage language)
 {

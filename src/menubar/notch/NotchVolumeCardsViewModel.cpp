@@ -1,15 +1,12 @@
 #include "menubar/notch/NotchVolumeCardsViewModel.h"
 
+#include "core/text/Pick.h"
+
 #include "core/model/FileSystemFormat.h"
 
 #include <algorithm>
 
 namespace {
-
-QString pick(AppLanguage language, const char16_t* english, const char16_t* chinese)
-{
-    return QString::fromUtf16(language == AppLanguage::zhHant ? chinese : english);
-}
 
 bool needsRepair(const DiskVolume& volume, bool privileged)
 {

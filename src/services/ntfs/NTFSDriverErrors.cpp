@@ -1,19 +1,12 @@
 #include "services/ntfs/NTFSDriverErrors.h"
 
-namespace {
-
-QString pick(AppLanguage language, const char* english, const char* chinese)
-{
-    return QString::fromUtf8(language == AppLanguage::zhHant ? chinese : english);
-}
-
-} // namespace
+#include "core/text/Pick.h"
 
 ServiceError ntfsEngineNotFoundError(AppLanguage language)
 {
     return {.domain = ntfsDriverErrorDomain,
             .code = ntfsEngineNotFoundCode,
-            .message = pick(language, "Built-in ntfs-3g read/write engine not found", "找不到內建 ntfs-3g 讀寫核心")};
+            .message = pick(language, u"Built-in ntfs-3g read/write engine not found", u"找不到內建 ntfs-3g 讀寫核心")};
 }
 
 ServiceError ntfsMountFailedError(const QString& privilegedLog, AppLanguage language)
@@ -22,12 +15,12 @@ ServiceError ntfsMountFailedError(const QString& privilegedLog, AppLanguage lang
         return {.domain = ntfsDriverErrorDomain,
                 .code = ntfsFullDiskAccessCode,
                 .message = pick(language,
-                                "Please enable Brindleaf in System Settings > Privacy & Security > Full Disk Access "
-                                "and restart Brindleaf.",
-                                "請於「系統設定 ➔ 隱私權與安全性 ➔ 完全取用磁碟」確認已開啟 Brindleaf 並重開本程式。")};
+                                u"Please enable Brindleaf in System Settings > Privacy & Security > Full Disk Access "
+                                u"and restart Brindleaf.",
+                                u"請於「系統設定 ➔ 隱私權與安全性 ➔ 完全取用磁碟」確認已開啟 Brindleaf 並重開本程式。")};
     return {.domain = ntfsDriverErrorDomain,
             .code = ntfsMountFailedCode,
-            .message = pick(language, "Please verify your Mac login password.", "請確認輸入的 Mac 登入密碼正確。")};
+            .message = pick(language, u"Please verify your Mac login password.", u"請確認輸入的 Mac 登入密碼正確。")};
 }
 
 ServiceError ntfsVolumeBusyError(const std::optional<BlockingProcessInfo>& blocker, AppLanguage language)

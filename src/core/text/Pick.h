@@ -1,0 +1,10 @@
+#pragma once
+
+#include "core/text/AppLanguage.h"
+
+#include <QString>
+#include <QStringView>
+
+// The text of the language setting: Traditional Chinese for zhHant, English for anything
+// else. Takes QString as well as u"" literals.
+QString pick(AppLanguage language, QStringView english, QStringView chinese);
