@@ -76,7 +76,7 @@ protected:
     void showVolumes(const QList<DiskVolume>& volumes, std::optional<QString> selected = std::nullopt)
     {
         monitor->setIsDemoModeEnabled(true);
-        const QList<DiskVolume> demo = monitor->demoVolumes();
+        const QList<DiskVolume> demo = monitor->catalogue().demoVolumes();
         // The demo set is the monitor's own sample list; reshape it into the wanted volumes.
         for (int i = 0; i < demo.size(); ++i)
             monitor->updateVolume(demo[i].id(), [&](DiskVolume& v) {
