@@ -1,3 +1,3 @@
 #include "menubar/MenubarLog.h"
 
-Q_LOGGING_CATEGORY(lcMenubar, "brindleaf.menubar")
+Q_LOGGING_CATEGORY(lcMenubar, "brindleaf.menubar", QtInfoMsg)

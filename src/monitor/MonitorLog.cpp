@@ -1,3 +1,3 @@
 #include "monitor/MonitorLog.h"
 
-Q_LOGGING_CATEGORY(lcMonitor, "brindleaf.monitor")
+Q_LOGGING_CATEGORY(lcMonitor, "brindleaf.monitor", QtInfoMsg)

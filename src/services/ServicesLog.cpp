@@ -1,3 +1,3 @@
 #include "services/ServicesLog.h"
 
-Q_LOGGING_CATEGORY(lcServices, "brindleaf.services")
+Q_LOGGING_CATEGORY(lcServices, "brindleaf.services", QtInfoMsg)

@@ -1,6 +1,7 @@
 #include "menubar/notch/NotchHUDController.h"
 
 #include "core/text/Pick.h"
+#include "menubar/MenubarLog.h"
 
 #include "monitor/DiskMonitorService.h"
 #include "core/settings/AppSettings.h"
@@ -43,6 +44,7 @@ std::chrono::milliseconds milliseconds(double seconds)
 QCoro::Task<> runMonitorCall(QPointer<DiskMonitorService> monitor, NotchActionPlan::Call call)
 {
     if (const auto* toggle = std::get_if<NotchActionPlan::ToggleReadWrite>(&call)) {
+        qCInfo(lcMenubar) << "notch panel: switching read/write of" << toggle->volumes.size() << "volume(s)";
         for (const DiskVolume& volume : toggle->volumes) {
             if (!monitor)
                 co_return;
@@ -50,12 +52,15 @@ QCoro::Task<> runMonitorCall(QPointer<DiskMonitorService> monitor, NotchActionPl
             co_await std::move(toggling);
         }
     } else if (const auto* repair = std::get_if<NotchActionPlan::RepairDirty>(&call)) {
+        qCInfo(lcMenubar) << "notch panel: repairing" << repair->volume.name;
         auto repairing = monitor->repairDirtyVolume(repair->volume);
         co_await std::move(repairing);
     } else if (const auto* eject = std::get_if<NotchActionPlan::EjectVolume>(&call)) {
+        qCInfo(lcMenubar) << "notch panel: ejecting" << eject->volume.name;
         auto ejecting = monitor->ejectVolume(eject->volume, AppSettings::shared().autoCleanGhostOnEject());
         co_await std::move(ejecting);
     } else if (const auto* ejectAll = std::get_if<NotchActionPlan::EjectAll>(&call)) {
+        qCInfo(lcMenubar) << "notch panel: ejecting every drive";
         auto ejectingAll = monitor->ejectAllExternalVolumes(ejectAll->cleanGhostFirst);
         co_await std::move(ejectingAll);
     }

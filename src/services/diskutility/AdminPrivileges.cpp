@@ -1,5 +1,6 @@
 #include "services/diskutility/DiskUtilityService.h"
 
+#include "services/ServicesLog.h"
 #include "core/settings/LanguageResolution.h"
 #include "platform/BiometricAuthenticator.h"
 #include "platform/Keychain.h"
@@ -31,6 +32,7 @@ bool DiskUtilityService::runWithAdminPrivileges(const QString& shellCommand)
     if (const auto cached = cachedSessionPassword()) {
         if (executeSudoProcess(*cached, shellCommand))
             return true;
+        qCInfo(lcServices) << "privileged command: failed with the password of this session; asking again";
         forgetSessionPassword(*cached);
     }
 
@@ -40,14 +42,19 @@ bool DiskUtilityService::runWithAdminPrivileges(const QString& shellCommand)
             return true;
         }
         // The login password changed since it was saved; the alert asks for the new one.
+        qCInfo(lcServices) << "privileged command: failed with the saved password; it is forgotten and asked for";
         deleteSavedAdminPassword();
     }
 
     const auto typed = promptPasswordOnMainThread();
-    if (!typed)
+    if (!typed) {
+        qCInfo(lcServices) << "privileged command: the password prompt was cancelled";
         return false;
-    if (!executeSudoProcess(*typed, shellCommand))
+    }
+    if (!executeSudoProcess(*typed, shellCommand)) {
+        qCInfo(lcServices) << "privileged command: failed (wrong password, or the command itself failed)";
         return false;
+    }
     rememberSessionPassword(*typed);
     saveAdminPasswordToKeychain(*typed);
     return true;

@@ -1,5 +1,6 @@
 #include "services/ntfs/NTFSDriverService.h"
 
+#include "services/ServicesLog.h"
 #include "core/concurrency/Detached.h"
 #include "core/settings/AppSettings.h"
 #include "core/settings/LanguageResolution.h"
@@ -169,36 +170,50 @@ static std::variant<PreparedMount, ServiceError> prepareReadWriteMount(const NTF
 QCoro::Task<ServiceResult<QString>> NTFSDriverService::mountReadWrite(DiskVolume volume, DistributionTrack)
 {
     auto prepared = prepareReadWriteMount(*this, volume);
-    if (std::holds_alternative<ServiceError>(prepared))
+    if (std::holds_alternative<ServiceError>(prepared)) {
+        qCWarning(lcServices) << "read/write mount of" << volume.bsdName << "stopped: the ntfs-3g engine was not found";
         co_return std::get<ServiceError>(prepared);
+    }
     const QString script = std::get<PreparedMount>(prepared).script;
     const QString mountPoint = std::get<PreparedMount>(prepared).mountPoint;
     const QString device = std::get<PreparedMount>(prepared).device;
     const QString diskutil = std::get<PreparedMount>(prepared).diskutil;
 
-    auto scriptRun = runDetached([script] { return DiskUtilityService::shared().runWithAdminPrivileges(script); });
+    qCInfo(lcServices) << "read/write mount: running the engine's mount script for" << device << "at" << mountPoint;
+    auto work = [script] { return DiskUtilityService::shared().runWithAdminPrivileges(script); };
+    auto scriptRun = runDetached(std::move(work));
     const bool scriptSucceeded = co_await std::move(scriptRun);
     if (!scriptSucceeded && DiskUtilityService::shared().lastPrivilegedCommandLog().contains(kNTFSMountScriptBusyLine)) {
         // The script stopped before touching a volume that a program uses: it stays as it
         // was, and there is nothing to give back.
+        qCInfo(lcServices) << "read/write mount: the script stopped because a program uses" << device;
         auto lookup = runDetached([device] { return holderOfMountedDevice(device); });
         const std::optional<BlockingProcessInfo> blocker = co_await std::move(lookup);
         co_return ntfsVolumeBusyError(blocker, currentLanguage());
     }
+    if (!scriptSucceeded)
+        qCWarning(lcServices).noquote() << "read/write mount: the mount script failed or was refused; its output:"
+                                        << DiskUtilityService::shared().lastPrivilegedCommandLog().right(2000);
     if (scriptSucceeded) {
         for (int check = 0; check < kWritableChecks; ++check) {
             auto pause = QCoro::sleepFor(kWritableCheckInterval);
             co_await std::move(pause);
             auto probe = runDetached([this, mountPoint] { return isMountPointTrulyWritable(mountPoint); });
             const bool writable = co_await std::move(probe);
-            if (writable)
+            if (writable) {
+                qCInfo(lcServices) << "read/write mount: the mount at" << mountPoint << "is writable";
                 co_return mountPoint;
+            }
         }
+        qCWarning(lcServices) << "read/write mount: the mount at" << mountPoint << "never became writable";
     }
 
     // Give the volume back to the system; whether that works does not change the answer.
-    auto giveBack = runDetached([diskutil, device] { return runProcess(diskutil, {QStringLiteral("mount"), device}); });
-    co_await std::move(giveBack);
+    auto giveBackWork = [diskutil, device] { return runProcess(diskutil, {QStringLiteral("mount"), device}); };
+    auto giveBack = runDetached(std::move(giveBackWork));
+    const int giveBackStatus = co_await std::move(giveBack);
+    qCInfo(lcServices) << "read/write mount: giving" << device << "back to the system"
+                       << (giveBackStatus == 0 ? "succeeded" : "failed, exit status") << giveBackStatus;
 
     co_return ntfsMountFailedError(DiskUtilityService::shared().lastPrivilegedCommandLog(), currentLanguage());
 }
@@ -206,6 +221,8 @@ QCoro::Task<ServiceResult<QString>> NTFSDriverService::mountReadWrite(DiskVolume
 QCoro::Task<ServiceResult<QString>> NTFSDriverService::repairDirtyBitAndMount(DiskVolume volume,
                                                                               DistributionTrack track)
 {
+    // The mount script repairs the volume (ntfsfix) when its first mount fails, then tries once more.
+    qCInfo(lcServices) << "repair of" << volume.bsdName << "runs through the read/write mount";
     auto mount = mountReadWrite(std::move(volume), track);
     co_return co_await std::move(mount);
 }
@@ -226,10 +243,16 @@ QCoro::Task<ServiceResult<QString>> NTFSDriverService::mountReadOnly(DiskVolume 
         return outcome;
     });
     const SwitchOutcome outcome = co_await std::move(commands);
-    if (outcome.blocker)
+    if (outcome.blocker) {
+        qCInfo(lcServices) << "read-only switch: a program uses" << device << "; nothing was changed";
         co_return ntfsVolumeBusyError(*outcome.blocker, currentLanguage());
-    if (outcome.status != 0)
+    }
+    if (outcome.status != 0) {
+        qCWarning(lcServices) << "read-only switch: the system's read-only mount of" << device << "failed, exit status"
+                              << outcome.status;
         co_return ntfsReadOnlySwitchError(outcome.status);
+    }
+    qCInfo(lcServices) << "read-only switch:" << device << "is mounted read-only again";
     co_return systemPath;
 }
 

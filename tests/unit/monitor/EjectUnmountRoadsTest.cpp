@@ -5,6 +5,8 @@
 
 #include <QProcess>
 
+#include <mutex>
+
 using eject_worker::UnmountOutcome;
 using eject_worker::UnmountRequest;
 
@@ -153,6 +155,53 @@ TEST_F(EjectUnmountRoadsTest, WhenEverythingFailsTheLookupNamesTheBlocker)
     EXPECT_EQ(outcome.blocker->pid, pid);
     EXPECT_EQ(outcome.blocker->appName, QStringLiteral("vim"));
     EXPECT_EQ(outcome.blocker->openFilePath, path + "/notes.txt");
+}
+
+namespace {
+
+// What the monitor's log category says while it is installed.
+class MonitorLogCapture {
+public:
+    MonitorLogCapture() { s_previous = qInstallMessageHandler(&MonitorLogCapture::handle); }
+    ~MonitorLogCapture() { qInstallMessageHandler(s_previous); }
+    QStringList lines() const
+    {
+        std::lock_guard lock(s_mutex);
+        return s_lines;
+    }
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext& context, const QString& message)
+    {
+        if (QLatin1String(context.category) != QLatin1String("brindleaf.monitor"))
+            return;
+        std::lock_guard lock(s_mutex);
+        s_lines.append(message);
+    }
+    static inline QtMessageHandler s_previous = nullptr;
+    static inline std::mutex s_mutex;
+    static inline QStringList s_lines;
+};
+
+} // namespace
+
+TEST_F(EjectUnmountRoadsTest, AFailedRoadLogsEachStepWithWhyItFailedAndNeverThePassword)
+{
+    mountedAs(QStringLiteral("cifs"));
+    ejectorSucceeds = false;
+    failCommands({QStringLiteral("/tools/umount"), QStringLiteral("/tools/diskutil unmount force"), QStringLiteral("'/tools/umount'")});
+    hangCommands({QStringLiteral("/tools/diskutil unmount ") + path});
+    MonitorLogCapture log;
+
+    const auto outcome = eject_worker::unmountVolume({.isNetworkShare = true, .mountPath = path});
+
+    ASSERT_FALSE(outcome.ejected);
+    const QString text = log.lines().join(QLatin1Char('\n'));
+    for (const char* expected : {"disk utility unmount failed: timed out", "plain unmount failed: exit status 1",
+                                 "disk utility forced unmount failed: exit status 1", "device eject failed",
+                                 "administrator unmount failed", "no process holding the volume was found"})
+        EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(QLatin1String("secret"))) << "the password answered in the alert";
 }
 
 TEST_F(EjectUnmountRoadsTest, TheTemporaryFolderGoesOnlyWhenEmptyAndOnlyAfterTheUnmount)
