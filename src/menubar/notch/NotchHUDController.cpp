@@ -1,6 +1,6 @@
 #include "menubar/notch/NotchHUDController.h"
 
-#include "core/text/Pick.h"
+#include "menubar/notch/NotchTexts.h"
 #include "menubar/MenubarLog.h"
 
 #include "monitor/DiskMonitorService.h"
@@ -164,7 +164,7 @@ void NotchHUDController::showStatusBanner(const std::optional<QString>& eventLab
     if (!AppSettings::shared().notchHUDEnabled())
         return;
     const QString label = eventLabel ? *eventLabel
-                                     : (isSuccess ? pick(AppSettings::shared().language(), u"Completed", u"操作完成") : pick(AppSettings::shared().language(), u"Attention", u"需要注意"));
+                                     : (isSuccess ? notch_texts::completed(AppSettings::shared().language()) : notch_texts::attention(AppSettings::shared().language()));
     setContent(NotchHUDContent{NotchHUDContent::StatusBanner{
         .eventLabel = label, .title = title, .subtitle = subtitle, .isSuccess = isSuccess}});
     presentPanel(isSuccess ? successBannerDelay : attentionBannerDelay);

@@ -1,6 +1,6 @@
 #include "menubar/notch/NotchHUDViewModel.h"
 
-#include "core/text/Pick.h"
+#include "menubar/notch/NotchTexts.h"
 
 #include "core/text/L10n.h"
 
@@ -13,10 +13,10 @@ QString volumesEventLabel(const NotchHUDContent::VolumesMounted& card, AppLangua
     if (card.eventLabel && !card.eventLabel->isEmpty())
         return *card.eventLabel;
     if (card.volumes.size() >= 2)
-        return pick(language, u"%1 External Volumes Connected", u"偵測到 %1 個外接磁區").arg(card.volumes.size());
+        return notch_texts::externalVolumesConnected(language).arg(card.volumes.size());
     if (card.volumes.size() == 1 && card.autoActivatedIDs.contains(card.volumes.first().id()))
-        return pick(language, u"NTFS Read/Write Auto-Enabled", u"已自動啟用 NTFS 讀寫");
-    return pick(language, u"External Drive Connected", u"偵測到外接硬碟");
+        return notch_texts::ntfsReadWriteAutoEnabled(language);
+    return notch_texts::externalDriveConnected(language);
 }
 
 NotchCardBody volumesBody(const NotchHUDContent::VolumesMounted& card, AppLanguage language)
@@ -60,7 +60,6 @@ QString notchEventLabel(const NotchHUDContent& content, AppLanguage language)
 
 QString ejectSummaryLine(const QList<DiskVolume>& volumes, AppLanguage language)
 {
-    const bool chinese = language == AppLanguage::zhHant;
     const auto shares = std::count_if(volumes.begin(), volumes.end(),
                                       [](const DiskVolume& v) { return v.isNetworkShare; });
     const auto drives = volumes.size() - shares;
@@ -68,17 +67,17 @@ QString ejectSummaryLine(const QList<DiskVolume>& volumes, AppLanguage language)
     QStringList names;
     for (const DiskVolume& volume : volumes)
         names.append(volume.name);
-    const QString joined = names.join(chinese ? QStringLiteral("、") : QStringLiteral(", "));
+    const QString joined = names.join(notch_texts::nameSeparator(language));
 
     if (shares == 0)
         return joined;
     if (drives > 0) {
-        return (chinese ? QStringLiteral("外接硬碟 %1 個、網路共享 %2 個：") : QStringLiteral("%1 external, %2 network: "))
+        return notch_texts::drivesAndSharesPrefix(language)
                    .arg(drives)
                    .arg(shares)
                + joined;
     }
-    return (chinese ? QStringLiteral("網路共享 %1 個：") : QStringLiteral("%1 network share(s): ")).arg(shares) + joined;
+    return notch_texts::sharesPrefix(language).arg(shares) + joined;
 }
 
 NotchCardModel notchCardModel(const NotchHUDContent& content, AppLanguage language)

@@ -1,6 +1,6 @@
 #include "menubar/notch/NotchVolumeCardsViewModel.h"
 
-#include "core/text/Pick.h"
+#include "menubar/notch/NotchTexts.h"
 
 #include "core/model/FileSystemFormat.h"
 
@@ -56,19 +56,19 @@ HUDPill actionPill(VolumeAction kind, const DiskVolume& volume, AppLanguage lang
     QString symbol;
     switch (kind) {
     case VolumeAction::repair:
-        title = pick(language, u"Repair Lock", u"一鍵修復鎖定");
+        title = notch_texts::repairLock(language);
         symbol = QStringLiteral("wrench.and.screwdriver.fill");
         break;
     case VolumeAction::enable:
-        title = pick(language, u"Enable Read/Write", u"啟用 NTFS 讀寫");
+        title = notch_texts::enableReadWrite(language);
         symbol = QStringLiteral("lock.open.fill");
         break;
     case VolumeAction::finder:
-        title = pick(language, u"Open Finder", u"開啟 Finder");
+        title = notch_texts::openFinder(language);
         symbol = QStringLiteral("folder.fill");
         break;
     case VolumeAction::cleanEject:
-        title = pick(language, u"Clean Eject", u"純淨退出");
+        title = notch_texts::cleanEject(language);
         symbol = QStringLiteral("eject.fill");
         break;
     }
@@ -81,16 +81,16 @@ HUDPill miniPill(VolumeAction kind, const DiskVolume& volume, AppLanguage langua
     QString title;
     switch (kind) {
     case VolumeAction::repair:
-        title = pick(language, u"Repair", u"修復");
+        title = notch_texts::repair(language);
         break;
     case VolumeAction::enable:
-        title = pick(language, u"Enable", u"啟用");
+        title = notch_texts::enable(language);
         break;
     case VolumeAction::finder:
         title = QStringLiteral("Finder");
         break;
     case VolumeAction::cleanEject:
-        title = pick(language, u"Eject", u"退出");
+        title = notch_texts::eject(language);
         break;
     }
     return {.title = title, .systemImage = {}, .isPrimary = isPrimary(kind), .tint = tintOf(kind),
@@ -117,15 +117,15 @@ QString badgeText(const DiskVolume& volume, AppLanguage language)
     const QString fileSystem = rawValue(volume.fileSystem);
     switch (volume.mountState) {
     case VolumeMountState::mountedReadWrite:
-        return fileSystem + QStringLiteral(" · ") + pick(language, u"R/W", u"可讀寫");
+        return fileSystem + QStringLiteral(" · ") + notch_texts::readWriteBadge(language);
     case VolumeMountState::mountedReadOnly:
-        return fileSystem + QStringLiteral(" · ") + pick(language, u"Read-Only", u"唯讀");
+        return fileSystem + QStringLiteral(" · ") + notch_texts::readOnlyBadge(language);
     case VolumeMountState::dirtyLocked:
-        return pick(language, u"Locked", u"已鎖定");
+        return notch_texts::lockedBadge(language);
     case VolumeMountState::unmounted:
         break;
     }
-    return pick(language, u"Unmounted", u"未掛載");
+    return notch_texts::unmountedBadge(language);
 }
 
 HUDTint usageFillTint(double usedFraction)
@@ -150,8 +150,7 @@ SingleVolumeCardModel singleVolumeCard(const DiskVolume& volume, bool autoActiva
         .iconSystemName = volume.iconSystemName(),
         .stateTint = stateTint(volume.mountState),
         .name = volume.name,
-        .subtitle = autoActivated ? pick(language, u"Ready to edit & delete files in Finder",
-                                         u"現在可在 Finder 直接編輯與刪除檔案")
+        .subtitle = autoActivated ? notch_texts::readyToEditAndDeleteFiles(language)
                                   : volume.formattedFree() + QStringLiteral(" / ") + volume.formattedTotal(),
         .badge = badgeText(volume, language),
         .usedFraction = used,
@@ -166,7 +165,7 @@ MultiVolumesCardModel multiVolumesCard(const QList<DiskVolume>& volumes, const Q
     MultiVolumesCardModel card{
         .rows = {},
         .enableAll = std::nullopt,
-        .ejectAll = {.title = pick(language, u"Eject All", u"全部安全退出"),
+        .ejectAll = {.title = notch_texts::ejectAll(language),
                      .systemImage = QStringLiteral("eject.circle.fill"),
                      .isPrimary = false,
                      .tint = HUDTint::blue,
@@ -178,7 +177,7 @@ MultiVolumesCardModel multiVolumesCard(const QList<DiskVolume>& volumes, const Q
             .id = volume.id(),
             .stateTint = stateTint(volume.mountState),
             .name = volume.name,
-            .detail = (autoIDs.contains(volume.id()) ? pick(language, u"Auto R/W · ", u"已自動啟用讀寫 · ")
+            .detail = (autoIDs.contains(volume.id()) ? notch_texts::autoReadWritePrefix(language)
                                                      : badgeText(volume, language) + QStringLiteral(" · "))
                       + volume.formattedFree(),
             .pills = {},
@@ -195,7 +194,7 @@ MultiVolumesCardModel multiVolumesCard(const QList<DiskVolume>& volumes, const Q
             needing.append(volume);
     if (needing.size() >= 2) {
         card.enableAll = HUDPill{
-            .title = pick(language, u"Enable All R/W (%1)", u"全部啟用讀寫 (%1)").arg(needing.size()),
+            .title = notch_texts::enableAllReadWrite(language).arg(needing.size()),
             .systemImage = QStringLiteral("lock.open.fill"),
             .isPrimary = true,
             .tint = HUDTint::blue,
