@@ -34,8 +34,10 @@ public:
                                                                                    : QStringLiteral("keep")));
         if (onEject)
             onEject(volume);
-        if (ejectDuration.count() > 0)
-            co_await QCoro::sleepFor(ejectDuration);
+        if (ejectDuration.count() > 0) {
+            auto pause = QCoro::sleepFor(ejectDuration);
+            co_await std::move(pause);
+        }
         if (!failingEjects.contains(volume.id()))
             listed.removeIf([&](const DiskVolume& v) { return v.id() == volume.id(); });
     }
