@@ -123,7 +123,7 @@ protected:
     QString listing() const
     {
         QStringList lines;
-        for (const auto& v : monitor->physicalVolumes())
+        for (const auto& v : monitor->catalogue().physicalVolumes())
             lines.append(v.bsdName + " " + v.name + " " + v.mountPoint.value_or("-") + " " + rawValue(v.fileSystem)
                          + (v.isExternal ? " external" : " internal"));
         return lines.join("; ");
@@ -177,7 +177,7 @@ TEST_F(SheetsRealVolumeTest, AAA_TheSystemDiskNeverReachesTheWizardOrTheRenameSh
     const test_volumes::ScopedLookAt systemVolume(QStringLiteral("/")); // looked at, never acted on
     std::optional<DiskVolume> root;
     monitor->refreshPhysicalVolumes();
-    for (const auto& volume : monitor->physicalVolumes())
+    for (const auto& volume : monitor->catalogue().physicalVolumes())
         if (volume.mountPoint == QStringLiteral("/"))
             root = volume;
     ASSERT_TRUE(root) << "the system volume is listed";

@@ -65,7 +65,7 @@ protected:
 
     DiskVolume demo(const QString& id) const
     {
-        for (const auto& volume : monitor->demoVolumes())
+        for (const auto& volume : monitor->catalogue().demoVolumes())
             if (volume.id() == id)
                 return volume;
         ADD_FAILURE() << "no demo drive " << id.toStdString();
