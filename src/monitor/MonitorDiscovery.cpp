@@ -1,5 +1,6 @@
 #include "monitor/DiskMonitorService.h"
 
+#include "monitor/MonitorLog.h"
 #include "monitor/VolumeProbe.h"
 #include "monitor/VolumeScanRules.h"
 #include "platform/MountedVolumeList.h"
@@ -7,13 +8,9 @@
 #include "services/ntfs/NTFSDriverService.h"
 
 #include <QHash>
-#include <QLoggingCategory>
 #include <QSet>
 
 namespace {
-
-// Debug lines only: every scan writes two.
-Q_LOGGING_CATEGORY(lcScan, "brindleaf.monitor.scan", QtInfoMsg)
 
 // One volume the scan looks at: a mount of the system's list, or a child of the temporary
 // engine root, which counts only when it can really be written.
