@@ -83,7 +83,8 @@ void DiskMonitorService::scheduleWatchdogTick(quint64 generation)
 void DiskMonitorService::watchdogTick()
 {
     const auto list = platform::MountedVolumeList::shared();
-    for (const auto* watched : {&m_catalogue->customNTFSBSDByMountPath(), &m_deviceByExternalMountPath}) {
+    const QHash<QString, QString>* watchedDevices[] = {&m_catalogue->customNTFSBSDByMountPath(), &m_deviceByExternalMountPath};
+    for (const auto* watched : watchedDevices) {
         const auto devices = *watched;
         for (auto it = devices.cbegin(); it != devices.cend(); ++it) {
             if (!list->isDevicePresent(it.value())) {

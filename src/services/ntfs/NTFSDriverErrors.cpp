@@ -27,12 +27,12 @@ ServiceError ntfsVolumeBusyError(const std::optional<BlockingProcessInfo>& block
 {
     QString text;
     if (blocker)
-        text = pick(language, "\"%1\" is using this drive. Please close it and try again.",
-                    "「%1」正在使用此磁碟，請先關閉再試一次。")
+        text = pick(language, u"\"%1\" is using this drive. Please close it and try again.",
+                    u"「%1」正在使用此磁碟，請先關閉再試一次。")
                    .arg(blocker->appName);
     else
-        text = pick(language, "Another program is using this drive. Please close it and try again.",
-                    "其他程式正在使用此磁碟，請先關閉再試一次。");
+        text = pick(language, u"Another program is using this drive. Please close it and try again.",
+                    u"其他程式正在使用此磁碟，請先關閉再試一次。");
     return {.domain = ntfsDriverErrorDomain, .code = ntfsVolumeBusyCode, .message = text, .blockingProcess = blocker};
 }
 

@@ -187,7 +187,7 @@ private:
 
 TEST_F(EjectUnmountRoadsTest, AFailedRoadLogsEachStepWithWhyItFailedAndNeverThePassword)
 {
-    mountedAs(QStringLiteral("cifs"));
+    mountedAs(QStringLiteral("cifs"), QStringLiteral("//nas/share"));
     ejectorSucceeds = false;
     failCommands({QStringLiteral("/tools/umount"), QStringLiteral("/tools/diskutil unmount force"), QStringLiteral("'/tools/umount'")});
     hangCommands({QStringLiteral("/tools/diskutil unmount ") + path});
