@@ -53,7 +53,7 @@ private:
     SwitchButton* m_switch;
 };
 
-// The specifications footer: file system, device node and mount path.
+// The specs footer: file system, device node and mount path.
 class SpecsFooterView final : public CardFrame {
     Q_OBJECT
 public:

@@ -14,7 +14,7 @@ class HeroCardView;
 class SpecsFooterView;
 
 // The detail page of one volume: hero card, the two banners, the automation card and the
-// specifications footer in a vertical scroll view. Draws its model in place and forwards
+// specs footer in a vertical scroll view. Draws its model in place and forwards
 // every click as a ConsoleAction carrying the volume the page was drawn with.
 class VolumeDetailView final : public QScrollArea {
     Q_OBJECT

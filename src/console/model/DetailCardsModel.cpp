@@ -3,7 +3,7 @@
 #include "console/model/InlineText.h"
 #include "core/text/L10n.h"
 
-// The banners, the automation card and the specifications footer of the detail page, and
+// The banners, the automation card and the specs footer of the detail page, and
 // the page as a whole.
 
 

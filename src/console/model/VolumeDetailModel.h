@@ -12,7 +12,7 @@
 #include <optional>
 
 // The detail page of one volume as plain values: the hero card, the two banners, the
-// automation card and the specifications footer, with every text, look and enabled state
+// automation card and the specs footer, with every text, look and enabled state
 // worked out from the volume, the busy id, the settings and the language.
 
 struct DetailInputs {

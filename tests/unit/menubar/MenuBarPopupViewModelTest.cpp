@@ -129,7 +129,7 @@ TEST(MenuBarPopupViewModel, TilesAndCleanFlag)
 {
     struct Case {
         const char* what;
-        PopupVolumeSpec spec;
+        PopupVolumeSpec shape;
         bool autoClean;
         QString title;
         QString symbol;
@@ -146,8 +146,8 @@ TEST(MenuBarPopupViewModel, TilesAndCleanFlag)
         {"writable share, cleaning off", {.share = true}, false, "Eject", "eject", std::nullopt, false},
     };
     for (const Case& c : cases) {
-        const DiskVolume volume = popupVolume(c.spec);
-        Inputs inputs = c.spec.share ? inputsWith({}, {volume}) : inputsWith({volume});
+        const DiskVolume volume = popupVolume(c.shape);
+        Inputs inputs = c.shape.share ? inputsWith({}, {volume}) : inputsWith({volume});
         inputs.autoCleanGhostOnEject = c.autoClean;
         const Card card = onlyCard(buildViewModel(inputs));
         ASSERT_EQ(card.tiles.size(), 2) << c.what;
@@ -177,7 +177,7 @@ TEST(MenuBarPopupViewModel, AlertButtonChoice)
 {
     struct Case {
         const char* what;
-        PopupVolumeSpec spec;
+        PopupVolumeSpec shape;
         std::optional<AlertKind> kind;
         QString text;
     };
@@ -188,7 +188,7 @@ TEST(MenuBarPopupViewModel, AlertButtonChoice)
         {"healthy", {}, std::nullopt, {}},
     };
     for (const Case& c : cases) {
-        const DiskVolume volume = popupVolume(c.spec);
+        const DiskVolume volume = popupVolume(c.shape);
         const Card card = onlyCard(buildViewModel(inputsWith({volume})));
         ASSERT_EQ(card.alert.has_value(), c.kind.has_value()) << c.what;
         if (!c.kind)
