@@ -71,13 +71,20 @@ void ReadWriteOperations::markReadWrite(const QString& id, const QString& mountP
 }
 
 // What every read/write mount the user asked for does with its mount path: the key becomes
-// trusted for automatic mounts, the watchdog learns the path, and the entry shows the mount.
-void ReadWriteOperations::applyUserReadWriteMount(const DiskVolume& volume, const QString& mountPath)
+// trusted for automatic mounts (and no longer counts as switched to read-only), the watchdog
+// learns the path, the entry shows the mount, and the toast and the card say so.
+void ReadWriteOperations::applyUserReadWriteMount(const DiskVolume& volume, const QString& mountPath,
+                                                  const QString& toast, const QString& cardLabel)
 {
-    AppSettings::shared().rememberTrustedNTFSVolume(m_context.volumeFingerprint(volume));
+    const QString fingerprint = m_context.volumeFingerprint(volume);
+    m_userReadOnlyFingerprints.remove(fingerprint);
+    AppSettings::shared().rememberTrustedNTFSVolume(fingerprint);
     m_context.mutableCatalogue().recordNTFSDevice(mountPath, volume.bsdName);
     m_context.refreshPhysicalVolumes();
     markReadWrite(volume.id(), mountPath);
+    m_context.showToast(toast);
+    if (const auto listed = listedVolume(volume.id()))
+        m_context.announceVolumeMounted(*listed, false, cardLabel, true);
 }
 
 // A switch refused because a program uses the volume: the program is kept on the record, as
@@ -164,11 +171,8 @@ QCoro::Task<> ReadWriteOperations::toggleReadWriteMode(DiskVolume volume)
     if (result) {
         const QString mountPath = result.value();
         qCInfo(lcMonitor) << volume.name << "is mounted read/write at" << mountPath;
-        m_userReadOnlyFingerprints.remove(m_context.volumeFingerprint(volume));
-        applyUserReadWriteMount(volume, mountPath);
-        m_context.showToast(texts().readWriteEnabledToast(volume.name));
-        if (const auto listed = listedVolume(id))
-            m_context.announceVolumeMounted(*listed, false, texts().readWriteEnabledCardLabel(), true);
+        applyUserReadWriteMount(volume, mountPath, texts().readWriteEnabledToast(volume.name),
+                                texts().readWriteEnabledCardLabel());
         platform::Workspace::shared()->openFolder(mountPath);
     } else {
         reportMountFailure(texts().activationIncompleteLabel(), volume, result.error());
@@ -205,11 +209,8 @@ QCoro::Task<> ReadWriteOperations::repairDirtyVolume(DiskVolume volume)
         co_return;
     if (result) {
         qCInfo(lcMonitor) << volume.name << "is repaired and mounted read/write at" << result.value();
-        m_userReadOnlyFingerprints.remove(m_context.volumeFingerprint(volume));
-        applyUserReadWriteMount(volume, result.value());
-        m_context.showToast(texts().repairedToast(volume.name));
-        if (const auto listed = listedVolume(id))
-            m_context.announceVolumeMounted(*listed, false, texts().repairedCardLabel(), true);
+        applyUserReadWriteMount(volume, result.value(), texts().repairedToast(volume.name),
+                                texts().repairedCardLabel());
     } else {
         reportMountFailure(texts().repairIncompleteLabel(), volume, result.error());
     }

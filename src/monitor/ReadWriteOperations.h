@@ -36,7 +36,8 @@ public:
 private:
     std::optional<DiskVolume> listedVolume(const QString& id) const;
     void markReadWrite(const QString& id, const QString& mountPath);
-    void applyUserReadWriteMount(const DiskVolume& volume, const QString& mountPath);
+    void applyUserReadWriteMount(const DiskVolume& volume, const QString& mountPath, const QString& toast,
+                                 const QString& cardLabel);
     void rememberBlocker(const QString& id, const ServiceError& failure);
     void reportMountFailure(const QString& label, const DiskVolume& volume, const ServiceError& failure);
 
