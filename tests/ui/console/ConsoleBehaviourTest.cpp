@@ -1,5 +1,7 @@
 #include "ConsoleWindowFixture.h"
 
+#include "support/AccessibilityWalk.h"
+
 #include "console/detail/DetailCards.h"
 #include "console/detail/HeroCardView.h"
 #include "console/detail/VolumeDetailView.h"
@@ -13,46 +15,6 @@
 #include <QDialog>
 #include <QSignalSpy>
 #include <QTest>
-
-namespace {
-
-bool isInteractive(QAccessible::Role role)
-{
-    switch (role) {
-    case QAccessible::Button:
-    case QAccessible::CheckBox:
-    case QAccessible::RadioButton:
-    case QAccessible::ComboBox:
-    case QAccessible::EditableText:
-    case QAccessible::ButtonMenu:
-    case QAccessible::ButtonDropDown:
-    case QAccessible::Slider:
-    case QAccessible::SpinBox:
-    case QAccessible::PageTab:
-    case QAccessible::ListItem:
-    case QAccessible::MenuItem:
-        return true;
-    default:
-        return false;
-    }
-}
-
-void collectUnnamed(QAccessibleInterface* node, QStringList& unnamed, int& interactive)
-{
-    if (!node || node->state().invisible)
-        return;
-    if (isInteractive(node->role())) {
-        ++interactive;
-        if (node->text(QAccessible::Name).trimmed().isEmpty()) {
-            QObject* object = node->object();
-            unnamed.append(object ? QString::fromLatin1(object->metaObject()->className()) : QStringLiteral("?"));
-        }
-    }
-    for (int i = 0; i < node->childCount(); ++i)
-        collectUnnamed(node->child(i), unnamed, interactive);
-}
-
-} // namespace
 
 class ConsoleBehaviourTest : public ConsoleWindowFixture {};
 

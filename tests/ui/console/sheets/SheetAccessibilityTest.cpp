@@ -1,5 +1,7 @@
 #include "SheetsFixture.h"
 
+#include "support/AccessibilityWalk.h"
+
 #include "console/onboarding/OnboardingPermissionView.h"
 #include "console/sheets/FormatVolumeWizardView.h"
 #include "console/sheets/RenameVolumeSheetView.h"
@@ -15,41 +17,6 @@
 #include <QSet>
 
 namespace {
-
-bool isInteractive(QAccessible::Role role)
-{
-    switch (role) {
-    case QAccessible::PushButton:
-    case QAccessible::CheckBox:
-    case QAccessible::RadioButton:
-    case QAccessible::ComboBox:
-    case QAccessible::EditableText:
-    case QAccessible::ButtonMenu:
-    case QAccessible::ButtonDropDown:
-    case QAccessible::PageTab:
-    case QAccessible::Slider:
-    case QAccessible::SpinBox:
-    case QAccessible::Link:
-        return true;
-    default:
-        return false;
-    }
-}
-
-void collectUnnamed(QAccessibleInterface* node, QStringList& unnamed, int& interactive)
-{
-    if (!node || node->state().invisible)
-        return;
-    if (isInteractive(node->role())) {
-        ++interactive;
-        if (node->text(QAccessible::Name).trimmed().isEmpty()) {
-            QObject* object = node->object();
-            unnamed.append(object ? QString::fromLatin1(object->metaObject()->className()) : QStringLiteral("?"));
-        }
-    }
-    for (int i = 0; i < node->childCount(); ++i)
-        collectUnnamed(node->child(i), unnamed, interactive);
-}
 
 // The widgets a keyboard user must be able to reach: every visible, enabled control that
 // takes focus by Tab.
@@ -79,7 +46,7 @@ protected:
         for (QWidget* stop : stops) {
             QAccessibleInterface* face = QAccessible::queryAccessibleInterface(stop);
             ASSERT_TRUE(face);
-            EXPECT_TRUE(isInteractive(face->role()))
+            EXPECT_TRUE(isInteractiveRole(face->role()))
                 << stop->metaObject()->className() << " has role " << face->role();
             EXPECT_FALSE(face->text(QAccessible::Name).trimmed().isEmpty()) << stop->metaObject()->className();
         }
