@@ -4,6 +4,7 @@
 #include "menubar/popup/PopupCompactRowButton.h"
 #include "menubar/popup/PopupSections.h"
 #include "menubar/popup/PopupTileButton.h"
+#include "support/AccessibilityWalk.h"
 #include "support/PlatformFixture.h"
 #include "support/ShotPalette.h"
 #include "unit/menubar/PopupTestVolumes.h"
@@ -81,20 +82,12 @@ protected:
 };
 
 // Every control a person can use carries a name and a role screen readers announce.
-void expectNamedInteractiveObjects(QAccessibleInterface* node, const std::string& scene, int depth = 0)
+void expectNamedInteractiveObjects(QAccessibleInterface* root, const std::string& scene)
 {
-    if (!node || depth > 40)
-        return;
-    static const QList<QAccessible::Role> interactive = {
-        QAccessible::Button, QAccessible::PushButton, QAccessible::CheckBox, QAccessible::RadioButton,
-        QAccessible::ButtonMenu, QAccessible::ButtonDropDown, QAccessible::MenuItem, QAccessible::ComboBox,
-        QAccessible::Slider, QAccessible::SpinBox, QAccessible::Link};
-    if (interactive.contains(node->role()) && !node->state().invisible) {
-        EXPECT_FALSE(node->text(QAccessible::Name).trimmed().isEmpty())
-            << scene << ": an unnamed control of role " << node->role() << " at depth " << depth;
-    }
-    for (int i = 0; i < node->childCount(); ++i)
-        expectNamedInteractiveObjects(node->child(i), scene, depth + 1);
+    QStringList unnamed;
+    int interactive = 0;
+    collectUnnamed(root, unnamed, interactive);
+    EXPECT_TRUE(unnamed.isEmpty()) << scene << ": unnamed controls " << unnamed.join(',').toStdString();
 }
 
 } // namespace
