@@ -1,4 +1,6 @@
 // The real `brindleaf` program on a desktop of the test's own (Xvfb, openbox, trayer): its
+
+#include "support/StopProcess.h"
 // console window, its tray icon, the popup from a click on the icon, the hand-over of a
 // second start, and a real drive ejected from the popup.
 
@@ -44,13 +46,7 @@ protected:
 
     void TearDown() override
     {
-        if (app.state() != QProcess::NotRunning) {
-            app.terminate();
-            if (!app.waitForFinished(5000)) {
-                app.kill();
-                app.waitForFinished(3000);
-            }
-        }
+        stopProcess(app, 5000);
         session.reset();
     }
 

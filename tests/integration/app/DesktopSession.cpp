@@ -1,4 +1,5 @@
 #include "integration/app/DesktopSession.h"
+#include "support/StopProcess.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,18 +15,6 @@ const QString kOpenbox = QStringLiteral("/usr/bin/openbox");
 const QString kTrayer = QStringLiteral("/usr/bin/trayer");
 const QString kXdotool = QStringLiteral("/usr/bin/xdotool");
 const QString kXwininfo = QStringLiteral("/usr/bin/xwininfo");
-
-void stop(QProcess& process)
-{
-    if (process.state() == QProcess::NotRunning)
-        return;
-    process.terminate();
-    if (!process.waitForFinished(3000)) {
-        process.kill();
-        process.waitForFinished(3000);
-    }
-}
-
 } // namespace
 
 std::optional<QString> DesktopSession::unavailableReason()
@@ -88,9 +77,9 @@ std::unique_ptr<DesktopSession> DesktopSession::start(QString* error)
 
 DesktopSession::~DesktopSession()
 {
-    stop(m_tray);
-    stop(m_windowManager);
-    stop(m_server);
+    stopProcess(m_tray);
+    stopProcess(m_windowManager);
+    stopProcess(m_server);
 }
 
 bool DesktopSession::startProcess(QProcess& process, const QString& program, const QStringList& arguments)

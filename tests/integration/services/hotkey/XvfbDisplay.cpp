@@ -1,5 +1,7 @@
 #include "XvfbDisplay.h"
 
+#include "support/StopProcess.h"
+
 #include "support/LoopVolume.h"
 
 #include <QFileInfo>
@@ -55,13 +57,7 @@ std::unique_ptr<XvfbDisplay> XvfbDisplay::start(QString* error)
 
 XvfbDisplay::~XvfbDisplay()
 {
-    if (m_server.state() != QProcess::NotRunning) {
-        m_server.terminate();
-        if (!m_server.waitForFinished(3000)) {
-            m_server.kill();
-            m_server.waitForFinished(3000);
-        }
-    }
+    stopProcess(m_server);
     if (m_name.isEmpty())
         return;
     if (m_hadDisplay)

@@ -1,4 +1,5 @@
 #include "MockLogind.h"
+#include "support/StopProcess.h"
 
 #include "support/LoopVolume.h"
 
@@ -16,18 +17,6 @@ const QString kDaemon = QStringLiteral("/usr/bin/dbus-daemon");
 const QString kPython = QStringLiteral("/usr/bin/python3");
 const QString kService = QStringLiteral("org.freedesktop.login1");
 const QString kPath = QStringLiteral("/org/freedesktop/login1");
-
-void endProcess(QProcess& process)
-{
-    if (process.state() == QProcess::NotRunning)
-        return;
-    process.terminate();
-    if (!process.waitForFinished(3000)) {
-        process.kill();
-        process.waitForFinished(3000);
-    }
-}
-
 } // namespace
 
 std::optional<QString> MockLogind::unavailableReason()
@@ -88,8 +77,8 @@ MockLogind::~MockLogind()
 {
     if (!m_connectionName.isEmpty())
         QDBusConnection::disconnectFromBus(m_connectionName);
-    endProcess(m_logind);
-    endProcess(m_bus);
+    stopProcess(m_logind);
+    stopProcess(m_bus);
     if (m_hadSystemBusAddress)
         qputenv("DBUS_SYSTEM_BUS_ADDRESS", m_savedSystemBusAddress);
     else
