@@ -6,7 +6,9 @@
 // first scan (the first scan of the monitor's start in a fresh process, against the
 // minimum in another fresh process) and the warm scan (rounds of many scans, each beside
 // the minimum), wall time and CPU over all threads, with the ratio of each round as
-// median [lowest-highest]. Goals: at most 1.5x in wall time and 3x in CPU.
+// median [lowest-highest]. Goals: at most 1.5x in wall time and 3x in CPU. The warm scan is
+// also set beside a stronger minimum, "watched", that like the scan parses the mount table
+// again only when the kernel says it has changed.
 // Then, on FUSE, the time from a mount command returning to the new volume being listed.
 
 #include "BenchFigures.h"
@@ -15,6 +17,7 @@
 #include "platform/MountTable.h"
 #include "platform/ProcessRunner.h"
 #include "platform/ToolTable.h"
+#include "platform/linux/MountInfoReader.h"
 #include "platform/UserDefaults.h"
 #include "platform/fake/InMemoryUserDefaults.h"
 
@@ -144,13 +147,27 @@ private:
     QStringList m_createdFolders;
 };
 
-// The least work that gives the same list: the mount table once, then statfs of each volume.
+// The least work that gives the same list: the mount table read once, then statfs of each
+// volume.
 void bareMinimum(const QStringList& paths)
 {
-    const auto table = platform::MountTable::shared();
-    const auto entries = table->entries();
-    if (entries.isEmpty())
+    const auto entries = platform::readMountInfo(QStringLiteral("/proc/self/mountinfo")); // parsed each time
+    if (!entries || entries->isEmpty())
         std::fprintf(stderr, "empty mount table\n");
+    const auto table = platform::MountTable::shared();
+    for (const QString& path : paths)
+        if (!table->stats(path))
+            std::fprintf(stderr, "statfs failed: %s\n", qPrintable(path));
+}
+
+// The stronger minimum the scan itself now meets: the mount table parsed again only when the
+// kernel says it has changed (one poll otherwise), then statfs of each volume.
+void watchedMinimum(const QStringList& paths)
+{
+    const auto entries = platform::readMountInfo();
+    if (!entries || entries->isEmpty())
+        std::fprintf(stderr, "empty mount table\n");
+    const auto table = platform::MountTable::shared();
     for (const QString& path : paths)
         if (!table->stats(path))
             std::fprintf(stderr, "statfs failed: %s\n", qPrintable(path));
@@ -287,40 +304,41 @@ void measureConfiguration(const char* kindName, Kind kind, int count, const QStr
         DiskMonitorService monitor;
         bench::Series warmOurs{"ours"};
         bench::Series warmMinimum{"minimum"};
+        bench::Series warmWatched{"watched"};
         const auto perScan = [](bench::Sample s) { return bench::Sample{s.wallMs / kScansPerRound, s.cpuMs / kScansPerRound}; };
+        const auto roundOf = [&](const auto& scan) {
+            return perScan(bench::measure(RUSAGE_SELF, [&] {
+                for (int i = 0; i < kScansPerRound; ++i)
+                    scan();
+            }));
+        };
         for (int round = 0; round <= kWarmRounds; ++round) {
-            const auto oursRound = [&] {
-                return bench::measure(RUSAGE_SELF, [&] {
-                    for (int i = 0; i < kScansPerRound; ++i)
-                        monitor.refreshPhysicalVolumes();
-                });
-            };
-            const auto minimumRound = [&] {
-                return bench::measure(RUSAGE_SELF, [&] {
-                    for (int i = 0; i < kScansPerRound; ++i)
-                        bareMinimum(paths);
-                });
-            };
+            // The three sides take turns at going first.
             bench::Sample ours;
             bench::Sample minimum;
-            if (round % 2) {
-                minimum = minimumRound();
-                ours = oursRound();
-            } else {
-                ours = oursRound();
-                minimum = minimumRound();
+            bench::Sample watched;
+            const auto runOurs = [&] { ours = roundOf([&] { monitor.refreshPhysicalVolumes(); }); };
+            const auto runMinimum = [&] { minimum = roundOf([&] { bareMinimum(paths); }); };
+            const auto runWatched = [&] { watched = roundOf([&] { watchedMinimum(paths); }); };
+            switch (round % 3) {
+            case 0: runOurs(); runMinimum(); runWatched(); break;
+            case 1: runMinimum(); runWatched(); runOurs(); break;
+            default: runWatched(); runOurs(); runMinimum(); break;
             }
             if (round == 0)
                 continue; // warms the caches
-            warmOurs.samples.push_back(perScan(ours));
-            warmMinimum.samples.push_back(perScan(minimum));
+            warmOurs.samples.push_back(ours);
+            warmMinimum.samples.push_back(minimum);
+            warmWatched.samples.push_back(watched);
         }
         if (monitor.catalogue().physicalVolumes().size() != paths.size())
             std::printf("  the scan listed %lld volumes, expected %lld\n",
                         static_cast<long long>(monitor.catalogue().physicalVolumes().size()), static_cast<long long>(paths.size()));
         bench::printSeries("warm scan", warmOurs);
         bench::printSeries("warm scan", warmMinimum);
+        bench::printSeries("warm scan", warmWatched);
         bench::printRatio("warm scan", warmOurs, warmMinimum, "<= 1.5 wall, <= 3 cpu");
+        bench::printRatio("warm scan", warmOurs, warmWatched, "none; the stronger yardstick");
 
         if (latencyDevice) {
             const QString point = loops.folderFor(QStringLiteral("BLLATENCY"));

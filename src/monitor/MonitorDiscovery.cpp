@@ -24,6 +24,13 @@ struct ProbeAnswer {
     bool excluded = false; // a temporary-root child that cannot be written
     std::optional<platform::VolumeResourceValues> values;
     bool writable = false; // the answer of the writability test the volume's kind calls for
+    // Whether the drive's own device is still there; asked here, off the calling thread, for
+    // drives with a real device only.
+    struct DevicePresence {
+        QString device;
+        bool present = true;
+    };
+    std::optional<DevicePresence> devicePresence;
 };
 
 // The engine's writability rule for a mount point the mount table lists, applied to the
@@ -37,9 +44,15 @@ bool isListedMountWritable(const platform::VolumeMount& mount, const platform::V
     return values.totalCapacity.has_value() && values.isReadOnly == false;
 }
 
-ProbeAnswer probeVolume(const platform::MountedVolumeList& list, const ScanCandidate& candidate,
-                        bool hasRecordedDevice)
+bool isDrive(const volume_scan::VolumeKind& kind)
 {
+    return kind.isFuse || (kind.isExternal && !kind.isNetworkShare);
+}
+
+ProbeAnswer probeVolume(const platform::MountedVolumeList& list, const ScanCandidate& candidate,
+                        const std::optional<QString>& recordedDevice)
+{
+    const bool hasRecordedDevice = recordedDevice.has_value();
     const QString& path = candidate.mount.path;
 
     ProbeAnswer answer;
@@ -62,6 +75,14 @@ ProbeAnswer probeVolume(const platform::MountedVolumeList& list, const ScanCandi
     case volume_scan::WritabilityTest::trulyWritable:
         answer.writable = candidate.mustBeTrulyWritable || isListedMountWritable(candidate.mount, *answer.values);
         break;
+    }
+    if (isDrive(kind) && !kind.isNetworkShare) {
+        // The values already tell of the device the mount itself names.
+        if (const auto named = volume_scan::deviceNameInSource(candidate.mount.source); named && !named->isEmpty())
+            answer.devicePresence = ProbeAnswer::DevicePresence{
+                *named, answer.values->isDevicePresent ? *answer.values->isDevicePresent : list.isDevicePresent(*named)};
+        else if (recordedDevice && !recordedDevice->isEmpty())
+            answer.devicePresence = ProbeAnswer::DevicePresence{*recordedDevice, list.isDevicePresent(*recordedDevice)};
     }
     return answer;
 }
@@ -110,10 +131,10 @@ void DiskMonitorService::refreshPhysicalVolumes()
     for (const auto& candidate : candidates)
         keys.append(candidate.mount.path);
     const auto& devices = m_catalogue->customNTFSBSDByMountPath();
-    const QSet<QString> recordedPaths(devices.keyBegin(), devices.keyEnd());
-    const auto answers = m_probe->run<ProbeAnswer>(keys, [list, candidates, recordedPaths](qsizetype i) {
+    const auto answers = m_probe->run<ProbeAnswer>(keys, [list, candidates, recorded = devices](qsizetype i) {
         const auto& candidate = candidates[i];
-        return probeVolume(*list, candidate, recordedPaths.contains(candidate.mount.path));
+        const auto it = recorded.constFind(candidate.mount.path);
+        return probeVolume(*list, candidate, it == recorded.constEnd() ? std::nullopt : std::optional<QString>(*it));
     });
 
     const QList<DiskVolume> previous = m_catalogue->physicalVolumes();
@@ -166,15 +187,19 @@ void DiskMonitorService::refreshPhysicalVolumes()
         // system: its mount only fails every read. Only a real device name of this mount
         // decides it, so a live mount of another device or program is never touched, and
         // only external drives are looked at: a system mount never goes this way.
-        const bool isDrive = kind.isFuse || (kind.isExternal && !kind.isNetworkShare);
-        if (isDrive && isRealDevice && !bsdName.isEmpty() && !list->isDevicePresent(bsdName)) {
+        const bool drive = isDrive(kind);
+        const auto isPresent = [&] {
+            const auto& known = answer.devicePresence;
+            return known && known->device == bsdName ? known->present : list->isDevicePresent(bsdName);
+        };
+        if (drive && isRealDevice && !bsdName.isEmpty() && !isPresent()) {
             m_catalogue->forgetNTFSDevice(path);
             cleanupStaleFuseMount(path, name);
             continue;
         }
         if (fileSystem == FileSystemFormat::ntfs && isRealDevice && !bsdName.isEmpty() && kind.isExternal)
             m_catalogue->recordNTFSDevice(path, bsdName);
-        if (isDrive && isRealDevice && !bsdName.isEmpty())
+        if (drive && isRealDevice && !bsdName.isEmpty())
             externalDevices.insert(path, bsdName);
 
         scanned.append(volume_scan::buildRecord({.path = path,

@@ -17,6 +17,7 @@ struct VolumeMount {
     QString typeName;        // the kernel's file-system type: "fuseblk", "cifs", "ext4"
     bool isLocal = true;     // false for network file systems
     bool isReadOnly = false; // from the mount flags
+    quint64 deviceNumber = 0; // the mounted file system's device number as the table gives it; 0 when not known
 };
 
 // What the system knows of one mounted volume; each value may be missing.
@@ -30,6 +31,9 @@ struct VolumeResourceValues {
     std::optional<bool> isLocal;
     std::optional<bool> isReadOnly;
     std::optional<QString> formatDescription; // "Windows NT File System (NTFS)", "ExFAT", ...
+    // The device the mount names is still there (as isDevicePresent() answers for it);
+    // nothing when the mount names no device.
+    std::optional<bool> isDevicePresent;
 };
 
 // What one scan lists: the visible volumes, and the folders inside one folder.

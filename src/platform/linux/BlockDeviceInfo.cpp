@@ -141,9 +141,9 @@ std::optional<QString> kernelNameOfDevice(const QString& devicePath)
 namespace {
 
 // A few bytes of a sysfs attribute, read without Qt's file machinery (this runs on every scan).
-QByteArray readAttribute(const char* path)
+QByteArray readAttribute(const char* path, int folder = AT_FDCWD)
 {
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    const int fd = ::openat(folder, path, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return {};
     char buffer[256];
@@ -157,17 +157,20 @@ QByteArray readAttribute(const char* path)
 // without looking up its path); past that many, descriptors are not worth holding.
 class StampAttributes {
 public:
-    explicit StampAttributes(dev_t device)
+    // folder: the device's sysfs folder, open, or AT_FDCWD to find it by number.
+    StampAttributes(dev_t device, int folder)
         : m_base(QByteArray("/sys/dev/block/") + QByteArray::number(major(device)) + ':' + QByteArray::number(minor(device)))
     {
         if (openCount().fetch_add(1) >= kMostKeptOpen) {
             openCount().fetch_sub(1);
             return;
         }
-        m_sequence = ::open((m_base + "/diskseq").constData(), O_RDONLY | O_CLOEXEC);
-        if (m_sequence < 0)
-            m_sequence = ::open((m_base + "/../diskseq").constData(), O_RDONLY | O_CLOEXEC); // a partition: its disk's
-        m_counters = ::open((m_base + "/stat").constData(), O_RDONLY | O_CLOEXEC);
+        // Opened from the device's folder: each is one step, not a walk through sysfs.
+        const QByteArray prefix = folder == AT_FDCWD ? m_base + '/' : QByteArray();
+        m_sequence = ::openat(folder, (prefix + "diskseq").constData(), O_RDONLY | O_CLOEXEC);
+        if (m_sequence < 0) // a partition: its disk's
+            m_sequence = ::openat(folder, (prefix + "../diskseq").constData(), O_RDONLY | O_CLOEXEC);
+        m_counters = ::openat(folder, (prefix + "stat").constData(), O_RDONLY | O_CLOEXEC);
     }
     ~StampAttributes()
     {
@@ -251,7 +254,52 @@ QHash<quint64, CachedDevice>& deviceCache()
     return cache;
 }
 
-std::optional<BlockDeviceInfo> readBlockDevice(const QString& devicePath, dev_t device, const QString& mountType)
+// The size attribute of each loop device asked about, kept open: asking whether a loop is
+// still attached happens for every loop-backed drive on every scan.
+// Never destroyed, like the descriptors it keeps, so a late worker never finds it gone.
+class LoopSizeAttributes {
+public:
+    // The device's size in sectors; nothing when it cannot be read.
+    std::optional<qint64> sectors(dev_t device)
+    {
+        const QByteArray path = "/sys/dev/block/" + QByteArray::number(major(device)) + ':' +
+                                QByteArray::number(minor(device)) + "/size";
+        int fd = -1;
+        {
+            std::lock_guard lock(m_mutex);
+            fd = m_open.value(static_cast<quint64>(device), -1);
+            if (fd < 0 && m_open.size() < kMostKeptOpen) {
+                fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+                if (fd >= 0)
+                    m_open.insert(static_cast<quint64>(device), fd);
+            }
+        }
+        // A kept descriptor stays open while the process runs, so no other thread closes it.
+        char buffer[32];
+        const ssize_t count = fd >= 0 ? ::pread(fd, buffer, sizeof buffer, 0) : -1;
+        const QByteArray value = fd >= 0 ? (count > 0 ? QByteArray(buffer, count).trimmed() : QByteArray())
+                                         : readAttribute(path.constData());
+        if (value.isEmpty())
+            return std::nullopt;
+        return value.toLongLong();
+    }
+
+private:
+    static constexpr qsizetype kMostKeptOpen = 256;
+    std::mutex m_mutex;
+    QHash<quint64, int> m_open;
+};
+
+constexpr unsigned kLoopMajor = 7;
+
+LoopSizeAttributes& loopSizeAttributes()
+{
+    static auto* sizes = new LoopSizeAttributes;
+    return *sizes;
+}
+
+std::optional<BlockDeviceInfo> readBlockDevice(const QString& devicePath, dev_t device, const QString& mountType,
+                                               int folder)
 {
     const auto sysPath = sysfsDevicePath(device);
     if (!sysPath)
@@ -259,8 +307,16 @@ std::optional<BlockDeviceInfo> readBlockDevice(const QString& devicePath, dev_t 
 
     BlockDeviceInfo info;
     info.kernelName = QFileInfo(*sysPath).fileName();
-    const QString disk = wholeDiskPath(*sysPath);
-    info.isRemovable = readAttribute(QFile::encodeName(disk + QStringLiteral("/removable")).constData()) == "1";
+    QString disk = *sysPath;
+    if (folder == AT_FDCWD) {
+        disk = wholeDiskPath(*sysPath);
+        info.isRemovable = readAttribute(QFile::encodeName(disk + QStringLiteral("/removable")).constData()) == "1";
+    } else {
+        const bool isPartition = ::faccessat(folder, "partition", F_OK, 0) == 0;
+        if (isPartition)
+            disk = QFileInfo(*sysPath).path();
+        info.isRemovable = readAttribute(isPartition ? "../removable" : "removable", folder) == "1";
+    }
     info.isEjectable = info.isRemovable || isEjectable(disk);
 
     const SuperblockValues superblock = probeSuperblock(devicePath, likelySuperblockTypes(mountType));
@@ -279,13 +335,29 @@ std::optional<BlockDeviceInfo> readBlockDevice(const QString& devicePath, dev_t 
 
 } // namespace
 
-std::optional<BlockDeviceInfo> blockDeviceInfo(const QString& devicePath, const QString& mountType)
+std::optional<BlockDeviceInfo> blockDeviceInfo(const QString& devicePath, const QString& mountType, quint64 mountedDevice)
 {
-    struct stat node {};
-    if (::stat(devicePath.toLocal8Bit().constData(), &node) != 0 || !S_ISBLK(node.st_mode))
-        return std::nullopt;
+    // A kernel file system's mount holds its device open, so a loop under it cannot be
+    // detached (the kernel defers that to the last close) and its number is the device's.
+    // FUSE and some kernel file systems (btrfs) give an anonymous number (major 0) instead.
+    const bool numberIsDevice = mountedDevice != 0 && major(static_cast<dev_t>(mountedDevice)) != 0 &&
+                                !mountType.startsWith(QLatin1String("fuse"));
+    dev_t device = 0;
+    if (numberIsDevice) {
+        device = static_cast<dev_t>(mountedDevice);
+    } else {
+        struct stat node {};
+        if (::stat(devicePath.toLocal8Bit().constData(), &node) != 0 || !S_ISBLK(node.st_mode))
+            return std::nullopt;
+        device = node.st_rdev;
+    }
+    const auto attached = [&](BlockDeviceInfo info) {
+        if (!numberIsDevice && major(device) == kLoopMajor)
+            info.isAttached = loopSizeAttributes().sectors(device).value_or(0) > 0;
+        return info;
+    };
 
-    const auto key = static_cast<quint64>(node.st_rdev);
+    const auto key = static_cast<quint64>(device);
     std::optional<CachedDevice> cached;
     {
         std::lock_guard lock(cacheMutex());
@@ -295,14 +367,19 @@ std::optional<BlockDeviceInfo> blockDeviceInfo(const QString& devicePath, const 
     if (cached && cached->mountType == mountType) {
         const QByteArray stamp = cached->attributes->stamp();
         if (!stamp.isEmpty() && stamp == cached->stamp)
-            return cached->info;
+            return attached(cached->info);
     }
 
     // The stamp is taken before the device is read, so a write meanwhile makes the next
     // check read it again.
-    auto attributes = std::make_shared<StampAttributes>(node.st_rdev);
+    const QByteArray folderPath = "/sys/dev/block/" + QByteArray::number(major(device)) + ':' + QByteArray::number(minor(device));
+    const int openFolder = ::open(folderPath.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const int folder = openFolder >= 0 ? openFolder : AT_FDCWD;
+    auto attributes = std::make_shared<StampAttributes>(device, folder);
     const QByteArray stamp = attributes->stamp();
-    auto info = readBlockDevice(devicePath, node.st_rdev, mountType);
+    auto info = readBlockDevice(devicePath, device, mountType, folder);
+    if (openFolder >= 0)
+        ::close(openFolder);
     if (info && !stamp.isEmpty()) {
         std::lock_guard lock(cacheMutex());
         if (deviceCache().size() > 256)
@@ -310,7 +387,19 @@ std::optional<BlockDeviceInfo> blockDeviceInfo(const QString& devicePath, const 
         deviceCache().insert(key, CachedDevice{.stamp = stamp, .mountType = mountType, .info = *info,
                                                .attributes = std::move(attributes)});
     }
-    return info;
+    if (!info)
+        return std::nullopt;
+    return attached(*info);
+}
+
+bool isBlockDevicePresent(const QString& devicePath)
+{
+    struct stat node {};
+    if (::stat(devicePath.toLocal8Bit().constData(), &node) != 0)
+        return false;
+    if (!S_ISBLK(node.st_mode) || major(node.st_rdev) != kLoopMajor)
+        return true;
+    return loopSizeAttributes().sectors(node.st_rdev).value_or(0) > 0;
 }
 
 QString formatDescriptionForType(const QString& blkidType, const std::optional<QString>& fatVersion)

@@ -17,14 +17,24 @@ struct BlockDeviceInfo {
     std::optional<QString> type;  // blkid's type: "ntfs", "exfat", "vfat", "ext4", ...
     std::optional<QString> version; // the type's version where blkid tells it ("FAT32", "FAT16")
     std::optional<QString> uuid;
+    // Asked anew on every call: false for a loop device whose image has been detached (its
+    // node stays, with no size).
+    bool isAttached = true;
 };
 
 // The device behind a node path such as "/dev/sdb1"; nothing when it is not a block device.
 // The kernel's type of its mount ("fuseblk", "vfat"), when known, narrows the probe.
-std::optional<BlockDeviceInfo> blockDeviceInfo(const QString& devicePath, const QString& mountType = {});
+// A kernel file system's mount gives its device number (mountedDevice): the node need not be
+// looked up then.
+std::optional<BlockDeviceInfo> blockDeviceInfo(const QString& devicePath, const QString& mountType = {},
+                                               quint64 mountedDevice = 0);
 
 // The kernel name of the block device behind a node path, without reading the device.
 std::optional<QString> kernelNameOfDevice(const QString& devicePath);
+
+// Whether the block device at a node path is there: its node exists and, for a loop
+// device, an image is still attached (a detached loop keeps its node but has no size).
+bool isBlockDevicePresent(const QString& devicePath);
 
 // blkid's type as the system's format description ("Windows NT File System (NTFS)", "ExFAT",
 // "MS-DOS (FAT32)", ...); other types are given as they are.

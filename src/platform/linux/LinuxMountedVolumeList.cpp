@@ -5,8 +5,6 @@
 #include "platform/linux/VisibleMounts.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -95,8 +93,10 @@ public:
         }
 
         std::optional<BlockDeviceInfo> device;
-        if (isDeviceNodePath(mount.source))
-            device = blockDeviceInfo(mount.source, mount.typeName);
+        if (isDeviceNodePath(mount.source)) {
+            device = blockDeviceInfo(mount.source, mount.typeName, mount.deviceNumber);
+            values.isDevicePresent = device && device->isAttached;
+        }
         if (device) {
             values.name = device->label;
             values.isRemovable = device->isRemovable;
@@ -141,17 +141,7 @@ public:
     {
         if (kernelName.isEmpty() || kernelName.contains(QLatin1String("..")))
             return false;
-        if (!QFileInfo::exists(QStringLiteral("/dev/") + kernelName))
-            return false;
-        // Loop device nodes stay after their image is detached; a detached one has no size.
-        const QString name = QFileInfo(QStringLiteral("/dev/") + kernelName).canonicalFilePath().section(QLatin1Char('/'), -1);
-        if (name.startsWith(QLatin1String("loop"))) {
-            QFile size(QStringLiteral("/sys/class/block/") + name + QStringLiteral("/size"));
-            if (!size.open(QIODevice::ReadOnly))
-                return false;
-            return size.readLine().trimmed().toLongLong() > 0;
-        }
-        return true;
+        return isBlockDevicePresent(QStringLiteral("/dev/") + kernelName);
     }
 };
 

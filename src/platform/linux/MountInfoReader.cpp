@@ -1,6 +1,14 @@
 #include "platform/linux/MountInfoReader.h"
 
+#include <QFile>
+
 #include <libmount/libmount.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <mutex>
 
 namespace platform {
 
@@ -13,9 +21,13 @@ QString text(const char* value)
 
 } // namespace
 
-std::optional<QList<MountEntry>> readMountInfo(const QString& path)
+namespace {
+
+const char* const kOwnTable = "/proc/self/mountinfo";
+
+std::optional<QList<MountEntry>> parseMountInfo(const char* path)
 {
-    libmnt_table* table = mnt_new_table_from_file(path.toLocal8Bit().constData());
+    libmnt_table* table = mnt_new_table_from_file(path);
     if (!table)
         return std::nullopt;
     QList<MountEntry> result;
@@ -41,6 +53,44 @@ std::optional<QList<MountEntry>> readMountInfo(const QString& path)
     mnt_free_iter(iterator);
     mnt_unref_table(table);
     return result;
+}
+
+// This process's table as last parsed, and a descriptor of it that the kernel marks with
+// POLLPRI whenever the namespace's mounts change. Polling resets the mark, so a change that
+// lands between the poll and the parse is seen by this parse and reported again by the next
+// poll: never missed, at worst parsed once more.
+class OwnMountTable {
+public:
+    std::optional<QList<MountEntry>> read()
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_watch < 0)
+            m_watch = ::open(kOwnTable, O_RDONLY | O_CLOEXEC);
+        bool changed = !m_parsed || m_watch < 0;
+        if (!changed) {
+            pollfd watch{.fd = m_watch, .events = POLLPRI, .revents = 0};
+            changed = ::poll(&watch, 1, 0) != 0; // a change, or an error: read anew
+        }
+        if (changed)
+            m_parsed = parseMountInfo(kOwnTable);
+        return m_parsed;
+    }
+
+private:
+    std::mutex m_mutex;
+    int m_watch = -1; // kept open for the process's life
+    std::optional<QList<MountEntry>> m_parsed;
+};
+
+} // namespace
+
+std::optional<QList<MountEntry>> readMountInfo(const QString& path)
+{
+    if (path.isEmpty()) {
+        static auto* own = new OwnMountTable; // never destroyed: workers may ask until the end
+        return own->read();
+    }
+    return parseMountInfo(QFile::encodeName(path).constData());
 }
 
 std::optional<ConfiguredMount> configuredMountAt(const QString& mountPoint, const QString& fstabPath)

@@ -8,10 +8,12 @@
 
 namespace platform {
 
-// The one reader of the kernel's mount table (this process's /proc/self/mountinfo, or a
-// table in the same format at path), through libmount, in the kernel's order; nothing when
-// it cannot be read.
-std::optional<QList<MountEntry>> readMountInfo(const QString& path = QStringLiteral("/proc/self/mountinfo"));
+// The one reader of the kernel's mount table, through libmount, in the kernel's order;
+// nothing when it cannot be read. Without a path it is this process's table, parsed again
+// only when the kernel says it has changed (every mount, unmount and remount of the
+// namespace tells it at once), so asking often costs one poll. With a path it is the table
+// in the same format at that path, read each time.
+std::optional<QList<MountEntry>> readMountInfo(const QString& path = {});
 
 // What the file-system table (fstab format) configures for a mount point: its type and its
 // source, a tag such as UUID=... or LABEL=... resolved to the device node it names.

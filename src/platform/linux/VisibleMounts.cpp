@@ -40,7 +40,8 @@ MountTableLine mountTableLineOf(const MountEntry& entry)
                           .root = entry.root,
                           .isReadOnly = entry.readOnly,
                           .isPseudo = entry.isPseudo,
-                          .isNetwork = entry.isNetwork || isNetworkFileSystemType(entry.fileSystemType)};
+                          .isNetwork = entry.isNetwork || isNetworkFileSystemType(entry.fileSystemType),
+                          .deviceNumber = entry.deviceNumber};
 }
 
 std::optional<QList<MountTableLine>> readMountTable()
@@ -83,7 +84,8 @@ VolumeMount volumeMountOf(const MountTableLine& line)
                        .source = line.source,
                        .typeName = line.typeName,
                        .isLocal = !line.isNetwork,
-                       .isReadOnly = line.isReadOnly};
+                       .isReadOnly = line.isReadOnly,
+                       .deviceNumber = line.deviceNumber};
 }
 
 QList<VolumeMount> visibleVolumes(const QList<MountTableLine>& table)

@@ -20,6 +20,7 @@ struct MountTableLine {
     bool isReadOnly = false;
     bool isPseudo = false;
     bool isNetwork = false;
+    quint64 deviceNumber = 0;
 };
 
 // The whole table of this process's mount namespace (readMountInfo()), in the kernel's

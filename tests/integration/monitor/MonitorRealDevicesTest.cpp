@@ -174,6 +174,7 @@ TEST_F(MonitorRealDevicesTest, SystemVolumeListReadsLabelTypeBusAndUUIDFromTheDe
     EXPECT_EQ(values->isInternal, false);
     EXPECT_EQ(values->isLocal, true);
     EXPECT_EQ(values->isReadOnly, false);
+    EXPECT_EQ(values->isDevicePresent, true);
     EXPECT_GT(values->totalCapacity.value_or(0), 60 * 1024 * 1024);
     const QString uuid = runTool("/usr/sbin/blkid", {"-s", "UUID", "-o", "value", exfat->devicePath()}).output;
     EXPECT_FALSE(uuid.isEmpty());
