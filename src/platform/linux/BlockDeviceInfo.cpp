@@ -9,12 +9,15 @@
 #include <QStringList>
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <climits>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -298,8 +301,37 @@ LoopSizeAttributes& loopSizeAttributes()
     return *sizes;
 }
 
+// Kernel file systems whose label the mounted file system is asked for. FAT is left to the
+// superblock, which also tells its version (FAT16 or FAT32), and the volumes this program
+// manages (NTFS, exFAT) keep their UUID, which their settings are stored under.
+bool asksMountForLabel(const QString& mountType)
+{
+    static const QStringList others{QStringLiteral("vfat"), QStringLiteral("msdos"), QStringLiteral("ntfs3"),
+                                    QStringLiteral("ntfs"), QStringLiteral("exfat")};
+    return !mountType.isEmpty() && !mountType.startsWith(QLatin1String("fuse")) && !others.contains(mountType);
+}
+
+// The label the file system of device mounted at mountPoint reports; nothing where it cannot
+// tell (the call is unknown to it, the folder cannot be opened, or another mount covers it).
+std::optional<std::optional<QString>> labelFromMount(const QString& mountPoint, dev_t device)
+{
+    const int fd = ::open(QFile::encodeName(mountPoint).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat opened {};
+    char label[FSLABEL_MAX + 1] = {};
+    const int result =
+        ::fstat(fd, &opened) == 0 && opened.st_dev == device ? ::ioctl(fd, FS_IOC_GETFSLABEL, label) : -1;
+    ::close(fd);
+    if (result != 0)
+        return std::nullopt;
+    const QString text = QString::fromUtf8(label, static_cast<qsizetype>(::strnlen(label, FSLABEL_MAX)));
+    // As the superblock probe gives it: no label at all rather than an empty one.
+    return text.isEmpty() ? std::optional<QString>() : std::optional<QString>(text);
+}
+
 std::optional<BlockDeviceInfo> readBlockDevice(const QString& devicePath, dev_t device, const QString& mountType,
-                                               int folder)
+                                               int folder, const QString& mountPoint)
 {
     const auto sysPath = sysfsDevicePath(device);
     if (!sysPath)
@@ -319,6 +351,14 @@ std::optional<BlockDeviceInfo> readBlockDevice(const QString& devicePath, dev_t 
     }
     info.isEjectable = info.isRemovable || isEjectable(disk);
 
+    if (!mountPoint.isEmpty() && asksMountForLabel(mountType)) {
+        if (const auto label = labelFromMount(mountPoint, device)) {
+            info.label = *label;
+            info.type = mountType;
+            info.fromSuperblock = false;
+            return info;
+        }
+    }
     const SuperblockValues superblock = probeSuperblock(devicePath, likelySuperblockTypes(mountType));
     if (superblock.probed) {
         info.label = superblock.label;
@@ -335,7 +375,8 @@ std::optional<BlockDeviceInfo> readBlockDevice(const QString& devicePath, dev_t 
 
 } // namespace
 
-std::optional<BlockDeviceInfo> blockDeviceInfo(const QString& devicePath, const QString& mountType, quint64 mountedDevice)
+std::optional<BlockDeviceInfo> blockDeviceInfo(const QString& devicePath, const QString& mountType, quint64 mountedDevice,
+                                               const QString& mountPoint)
 {
     // A kernel file system's mount holds its device open, so a loop under it cannot be
     // detached (the kernel defers that to the last close) and its number is the device's.
@@ -364,7 +405,8 @@ std::optional<BlockDeviceInfo> blockDeviceInfo(const QString& devicePath, const 
         if (auto it = deviceCache().constFind(key); it != deviceCache().constEnd())
             cached = *it;
     }
-    if (cached && cached->mountType == mountType) {
+    // A caller without a mount point wants what only the superblock has (the UUID).
+    if (cached && cached->mountType == mountType && (cached->info.fromSuperblock || !mountPoint.isEmpty())) {
         const QByteArray stamp = cached->attributes->stamp();
         if (!stamp.isEmpty() && stamp == cached->stamp)
             return attached(cached->info);
@@ -377,7 +419,7 @@ std::optional<BlockDeviceInfo> blockDeviceInfo(const QString& devicePath, const 
     const int folder = openFolder >= 0 ? openFolder : AT_FDCWD;
     auto attributes = std::make_shared<StampAttributes>(device, folder);
     const QByteArray stamp = attributes->stamp();
-    auto info = readBlockDevice(devicePath, device, mountType, folder);
+    auto info = readBlockDevice(devicePath, device, mountType, folder, numberIsDevice ? mountPoint : QString());
     if (openFolder >= 0)
         ::close(openFolder);
     if (info && !stamp.isEmpty()) {

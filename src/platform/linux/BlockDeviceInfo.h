@@ -17,6 +17,7 @@ struct BlockDeviceInfo {
     std::optional<QString> type;  // blkid's type: "ntfs", "exfat", "vfat", "ext4", ...
     std::optional<QString> version; // the type's version where blkid tells it ("FAT32", "FAT16")
     std::optional<QString> uuid;
+    bool fromSuperblock = true;   // false: label and type came from the mounted file system
     // Asked anew on every call: false for a loop device whose image has been detached (its
     // node stays, with no size).
     bool isAttached = true;
@@ -25,9 +26,12 @@ struct BlockDeviceInfo {
 // The device behind a node path such as "/dev/sdb1"; nothing when it is not a block device.
 // The kernel's type of its mount ("fuseblk", "vfat"), when known, narrows the probe.
 // A kernel file system's mount gives its device number (mountedDevice): the node need not be
-// looked up then.
+// looked up then. Given also where it is mounted (mountPoint), most kernel file systems tell
+// their label themselves, so the device is not read (needing no read access to it either):
+// the type is then the mount's and the UUID is not known. A call without mountPoint always
+// has the UUID where the superblock has one.
 std::optional<BlockDeviceInfo> blockDeviceInfo(const QString& devicePath, const QString& mountType = {},
-                                               quint64 mountedDevice = 0);
+                                               quint64 mountedDevice = 0, const QString& mountPoint = {});
 
 // The kernel name of the block device behind a node path, without reading the device.
 std::optional<QString> kernelNameOfDevice(const QString& devicePath);

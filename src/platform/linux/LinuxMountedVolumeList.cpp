@@ -94,7 +94,7 @@ public:
 
         std::optional<BlockDeviceInfo> device;
         if (isDeviceNodePath(mount.source)) {
-            device = blockDeviceInfo(mount.source, mount.typeName, mount.deviceNumber);
+            device = blockDeviceInfo(mount.source, mount.typeName, mount.deviceNumber, mount.path);
             values.isDevicePresent = device && device->isAttached;
         }
         if (device) {

@@ -57,7 +57,8 @@ TEST(MountTableFreshness, EveryMountChangeShowsInTheNextRead)
 }
 
 // A kernel file system's mount names its device by number: its values come through that
-// number without looking the node up, and say the device is there.
+// number without looking the node up, its label from the mounted file system, and say the
+// device is there.
 TEST(MountTableFreshness, AKernelFileSystemsValuesComeFromItsMountedDevice)
 {
     SKIP_WITHOUT_REAL_DEVICES();
@@ -101,6 +102,11 @@ TEST(MountTableFreshness, AKernelFileSystemsValuesComeFromItsMountedDevice)
         EXPECT_EQ(values->isEjectable, true);
         EXPECT_EQ(values->isDevicePresent, true);
     }
+    // The label came from the mounted file system, without its UUID; a volume's UUID (what
+    // its settings are kept under) is still read from the device when asked for.
+    const ToolRun blkid = runTool(QStringLiteral("/usr/sbin/blkid"), {"-s", "UUID", "-o", "value", device});
+    ASSERT_EQ(blkid.exitStatus, 0) << blkid.output.toStdString();
+    EXPECT_EQ(list->volumeUUID(point), blkid.output.trimmed());
 }
 
 } // namespace
