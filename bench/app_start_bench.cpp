@@ -13,8 +13,6 @@
 // brindleaf is a first copy with default settings (automatic NTFS mounting off: a benchmark
 // must not act on the machine's volumes).
 
-#include <benchmark/benchmark.h>
-
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
 
@@ -239,20 +237,6 @@ std::optional<Run> runOnce(const std::string& program)
     return Run{std::chrono::duration<double, std::milli>(*drawn - started).count(), cpuMs(usage)};
 }
 
-void startToFirstPicture(benchmark::State& state, const std::string& name, const std::string& program)
-{
-    for (auto _ : state) {
-        const auto run = runOnce(program);
-        if (!run) {
-            state.SkipWithError("the program drew no window of the console's size within 30 s");
-            return;
-        }
-        runs[name].push_back(*run);
-        state.SetIterationTime(run->wallMs / 1e3);
-        state.counters["child_cpu_ms"] = run->cpuMs;
-    }
-}
-
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -277,15 +261,26 @@ void printSummary()
                     median(cpu), *std::min_element(cpu.begin(), cpu.end()), *std::max_element(cpu.begin(), cpu.end()));
     }
     if (medians.count("bare") && medians.count("brindleaf")) {
-        std::printf("brindleaf / bare: wall %.2fx, CPU %.2fx (the limit is 2x)\n",
-                    medians["brindleaf"].first / medians["bare"].first,
-                    medians["brindleaf"].second / medians["bare"].second);
+        // Each pair ran back to back, so a drift of the machine's speed touches both alike.
+        std::vector<double> wallRatios, cpuRatios;
+        const auto& ours = runs["brindleaf"];
+        const auto& bare = runs["bare"];
+        for (size_t i = 0; i < std::min(ours.size(), bare.size()); ++i) {
+            wallRatios.push_back(ours[i].wallMs / bare[i].wallMs);
+            cpuRatios.push_back(ours[i].cpuMs / bare[i].cpuMs);
+        }
+        std::printf("brindleaf / bare: wall %.2fx, CPU %.2fx (medians); per pair wall %.2fx [%.2f-%.2f], CPU %.2fx "
+                    "[%.2f-%.2f] (the limit is 2x)\n",
+                    medians["brindleaf"].first / medians["bare"].first, medians["brindleaf"].second / medians["bare"].second,
+                    median(wallRatios), *std::min_element(wallRatios.begin(), wallRatios.end()),
+                    *std::max_element(wallRatios.begin(), wallRatios.end()), median(cpuRatios),
+                    *std::min_element(cpuRatios.begin(), cpuRatios.end()), *std::max_element(cpuRatios.begin(), cpuRatios.end()));
     }
 }
 
 } // namespace
 
-int main(int argc, char** argv)
+int main()
 {
     if (access("/usr/bin/Xvfb", X_OK) != 0 || access("/usr/bin/openbox", X_OK) != 0
         || access("/usr/bin/trayer", X_OK) != 0) {
@@ -304,19 +299,20 @@ int main(int argc, char** argv)
     runOnce(BRINDLEAF_PATH);
 
     const int repetitions = std::getenv("BRINDLEAF_BENCH_RUNS") ? std::atoi(std::getenv("BRINDLEAF_BENCH_RUNS")) : 9;
-    for (const auto& [name, program] : {std::pair<std::string, std::string>{"bare", BARE_QT_WINDOW_PATH},
-                                        std::pair<std::string, std::string>{"brindleaf", BRINDLEAF_PATH}}) {
-        benchmark::RegisterBenchmark(("StartToFirstPicture/" + name).c_str(), startToFirstPicture, name, program)
-            ->Iterations(1)
-            ->Repetitions(repetitions)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond)
-            ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
-            ->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
+    const std::pair<std::string, std::string> programs[] = {{"bare", BARE_QT_WINDOW_PATH}, {"brindleaf", BRINDLEAF_PATH}};
+    for (int i = 0; i < repetitions; ++i) {
+        // The two take turns at going first.
+        for (int k = 0; k < 2; ++k) {
+            const auto& [name, program] = programs[(i + k) % 2];
+            const auto run = runOnce(program);
+            if (!run) {
+                std::fprintf(stderr, "%s drew no window of the console's size within 30 s\n", name.c_str());
+                return 1;
+            }
+            runs[name].push_back(*run);
+            std::printf("%-10s run %d: wall %.1f ms, CPU %.1f ms\n", name.c_str(), i + 1, run->wallMs, run->cpuMs);
+        }
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     printSummary();
     return 0;
 }

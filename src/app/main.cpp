@@ -3,6 +3,10 @@
 #include "app/SingleInstanceGuard.h"
 
 #include <QApplication>
+#include <QFontDatabase>
+
+#include <future>
+#include <thread>
 
 #include <cstdio>
 
@@ -13,7 +17,12 @@ int main(int argc, char** argv)
     QApplication::setApplicationDisplayName(QStringLiteral("Brindleaf"));
     QApplication::setApplicationVersion(QStringLiteral(BRINDLEAF_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("brindleaf"));
-    QApplication::setWindowIcon(applicationIcon());
+    // The font database is read in full the first time any text is measured; that starts on
+    // another thread now, so it overlaps the monitor's and the tray's set-up (its functions
+    // may be called from any thread). Joined before the application goes.
+    const std::jthread fontDatabase([] { QFontDatabase::families(); });
+    // So are the window icon's pictures.
+    auto iconPictures = std::async(std::launch::async, applicationIconPictures);
     // Closing the console leaves the tray icon running.
     QApplication::setQuitOnLastWindowClosed(false);
 
@@ -30,6 +39,8 @@ int main(int argc, char** argv)
         break;
     }
 
+    // The console's pages draw the icon as they are built.
+    QApplication::setWindowIcon(applicationIcon(iconPictures.get()));
     BrindleafApp app;
     QObject::connect(&guard, &SingleInstanceGuard::reopenRequested, &app, &BrindleafApp::showConsole);
     app.start();

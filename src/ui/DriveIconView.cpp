@@ -2,24 +2,13 @@
 
 #include "ui/MountPathProbe.h"
 #include "ui/SystemSymbol.h"
+#include "ui/ThemeIcons.h"
 #include "ui/UiStyle.h"
 
 #include <QIcon>
 #include <QPainter>
 
 #include <cmath>
-
-namespace {
-
-QIcon themeIcon(const QStringList& names)
-{
-    for (const QString& name : names)
-        if (QIcon::hasThemeIcon(name))
-            return QIcon::fromTheme(name);
-    return {};
-}
-
-} // namespace
 
 DriveIconView::DriveIconView(double size, QWidget* parent)
     : QWidget(parent)
@@ -62,7 +51,7 @@ void DriveIconView::onProbed(const QString& path, bool exists)
 
 bool DriveIconView::showsThemeIcon() const
 {
-    return m_pathExists && !themeIcon(m_model.themeIconNames).isNull();
+    return m_pathExists && !ThemeIcons::firstOf(m_model.themeIconNames).isNull();
 }
 
 QSize DriveIconView::sizeHint() const
@@ -77,7 +66,7 @@ void DriveIconView::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF square(0, 0, m_size, m_size);
     if (m_pathExists) {
-        const QIcon icon = themeIcon(m_model.themeIconNames);
+        const QIcon icon = ThemeIcons::firstOf(m_model.themeIconNames);
         if (!icon.isNull()) {
             const int side = static_cast<int>(std::lround(m_size));
             icon.paint(&p, QRect(0, 0, side, side));

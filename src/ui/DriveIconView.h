@@ -7,7 +7,8 @@
 // A volume's icon in a square of `size`: the desktop's full-colour icon for that kind of
 // volume while its mount path exists, otherwise its symbol. The existence check runs off the
 // GUI thread (MountPathProbe) each time the volume is set, so a dead mount never freezes the
-// window; the symbol shows until the answer arrives.
+// window; the symbol shows until the answer arrives (and until the theme may be asked,
+// see ThemeIcons).
 class DriveIconView final : public QWidget {
     Q_OBJECT
 public:

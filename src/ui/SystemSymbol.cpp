@@ -2,6 +2,7 @@
 
 #include "ui/SymbolGlyphs.h"
 #include "ui/SymbolPaths.h"
+#include "ui/ThemeIcons.h"
 
 #include <QHash>
 #include <QIcon>
@@ -29,9 +30,10 @@ QImage paintedMask(const QString& systemName, int devicePixels)
 // to the full-colour "media-eject", whose silhouette loses its inner details.
 QImage themeMask(const QString& themeName, int devicePixels)
 {
-    if (themeName.isEmpty() || !QIcon::hasThemeIcon(themeName))
+    const QIcon icon = ThemeIcons::exact(themeName);
+    if (icon.isNull())
         return {};
-    return QIcon::fromTheme(themeName).pixmap(devicePixels, devicePixels).toImage().convertToFormat(
+    return icon.pixmap(devicePixels, devicePixels).toImage().convertToFormat(
         QImage::Format_ARGB32_Premultiplied);
 }
 
@@ -54,7 +56,7 @@ QPixmap pixmap(const QString& systemName, int logicalSize, const QColor& color, 
 {
     const int devicePixels = std::max(1, static_cast<int>(std::lround(logicalSize * devicePixelRatio)));
     const QString key = QStringLiteral("brindleaf-symbol:%1:%2:%3:%4")
-                            .arg(systemName, QIcon::themeName())
+                            .arg(systemName, ThemeIcons::isReady() ? QIcon::themeName() : QStringLiteral("(not yet)"))
                             .arg(devicePixels)
                             .arg(color.rgba());
     QPixmap cached;

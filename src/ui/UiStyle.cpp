@@ -11,9 +11,22 @@ QFont font(double size, QFont::Weight weight, Design design)
 {
     QFont f = design == Design::monospaced ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : QApplication::font();
     if (design == Design::rounded) {
-        QStringList families{QStringLiteral("Nunito"), QStringLiteral("Varela Round"), QStringLiteral("M PLUS Rounded 1c")};
-        families.append(f.families().isEmpty() ? QStringList{f.family()} : f.families());
-        f.setFamilies(families);
+        // Only the rounded families that are installed: asking for a missing one makes the
+        // font system substitute what its rules pick for that name (a large CJK font for
+        // "M PLUS Rounded 1c"), which is loaded just to draw Latin text.
+        static const QStringList installed = [] {
+            QStringList found;
+            for (const QString& family : {QStringLiteral("Nunito"), QStringLiteral("Varela Round"),
+                                          QStringLiteral("M PLUS Rounded 1c")})
+                if (QFontDatabase::hasFamily(family))
+                    found.append(family);
+            return found;
+        }();
+        if (!installed.isEmpty()) {
+            QStringList families = installed;
+            families.append(f.families().isEmpty() ? QStringList{f.family()} : f.families());
+            f.setFamilies(families);
+        }
     }
     // Points at the screen's own logical resolution give exactly `size` pixels, also for
     // the half sizes a whole-pixel size cannot express.

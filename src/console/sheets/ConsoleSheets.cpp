@@ -46,5 +46,5 @@ void addConsoleSheets(SheetChain& chain, DiskMonitorService& monitor, AppSetting
 
 void addOnboardingPage(MainWindowView& view, AppSettings& settings)
 {
-    view.setOnboardingPage(new OnboardingPermissionView(PermissionService::shared(), settings));
+    view.setOnboardingPageMaker([&settings] { return new OnboardingPermissionView(PermissionService::shared(), settings); });
 }

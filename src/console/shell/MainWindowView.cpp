@@ -28,7 +28,6 @@ MainWindowView::MainWindowView(DiskMonitorService& monitor, AppSettings& setting
     , m_split(new QSplitter(Qt::Horizontal, m_console))
     , m_sidebar(new SidebarView)
     , m_detailColumn(new QStackedWidget)
-    , m_detail(new VolumeDetailView)
     , m_empty(new EmptyStateView)
     , m_toast(new ToastLine(m_console))
 {
@@ -39,7 +38,6 @@ MainWindowView::MainWindowView(DiskMonitorService& monitor, AppSettings& setting
 
     m_sidebar->setMinimumWidth(235);
     m_sidebar->setMaximumWidth(290);
-    m_detailColumn->addWidget(m_detail);
     m_detailColumn->addWidget(m_empty);
     m_split->addWidget(m_sidebar);
     m_split->addWidget(m_detailColumn);
@@ -58,7 +56,6 @@ MainWindowView::MainWindowView(DiskMonitorService& monitor, AppSettings& setting
 
     connect(m_sidebar, &SidebarView::selectRequested, m_actions, &ConsoleActionRunner::select);
     connect(m_sidebar, &SidebarView::ejectAllRequested, m_actions, [this] { m_actions->run({.kind = ConsoleActionKind::ejectAll}); });
-    connect(m_detail, &VolumeDetailView::actionRequested, m_actions, &ConsoleActionRunner::run);
 
     const auto schedule = [this] { m_coalescer->schedule(); };
     for (auto signal : {&DiskMonitorService::volumesChanged, &DiskMonitorService::selectedVolumeIDChanged,
@@ -76,8 +73,19 @@ MainWindowView::MainWindowView(DiskMonitorService& monitor, AppSettings& setting
 
 MainWindowView::~MainWindowView() = default;
 
+VolumeDetailView* MainWindowView::detail() const
+{
+    if (!m_detail) {
+        m_detail = new VolumeDetailView;
+        m_detailColumn->insertWidget(0, m_detail);
+        connect(m_detail, &VolumeDetailView::actionRequested, m_actions, &ConsoleActionRunner::run);
+    }
+    return m_detail;
+}
+
 void MainWindowView::setOnboardingPage(QWidget* page)
 {
+    m_makeOnboarding = nullptr; // a page given replaces one still to be made
     const bool current = m_pages->currentWidget() == m_onboarding;
     m_pages->insertWidget(0, page);
     m_pages->removeWidget(m_onboarding);
@@ -85,6 +93,24 @@ void MainWindowView::setOnboardingPage(QWidget* page)
     m_onboarding = page;
     if (current)
         m_pages->setCurrentWidget(page);
+}
+
+void MainWindowView::setOnboardingPageMaker(std::function<QWidget*()> make)
+{
+    m_makeOnboarding = std::move(make);
+    if (m_page == ConsolePage::onboarding)
+        onboardingPage();
+}
+
+QWidget* MainWindowView::onboardingPage() const
+{
+    if (m_makeOnboarding) {
+        auto* self = const_cast<MainWindowView*>(this);
+        const auto make = std::move(self->m_makeOnboarding);
+        self->m_makeOnboarding = nullptr;
+        self->setOnboardingPage(make());
+    }
+    return m_onboarding;
 }
 
 void MainWindowView::flush()
@@ -113,7 +139,7 @@ void MainWindowView::rebuild()
     const ConsolePage page = ::consolePage(settings.distributionTrack(), m_permissions.hasFullDiskAccess());
     if (page != m_page || m_pages->currentWidget() != (page == ConsolePage::console ? m_console : m_onboarding)) {
         m_page = page;
-        m_pages->setCurrentWidget(page == ConsolePage::console ? m_console : m_onboarding);
+        m_pages->setCurrentWidget(page == ConsolePage::console ? m_console : onboardingPage());
         // The console's minimum is the window's minimum while it shows.
         setMinimumSize(page == ConsolePage::console ? QSize(820, 540) : QSize(0, 0));
         Q_EMIT pageChanged(page);
@@ -127,7 +153,7 @@ void MainWindowView::rebuild()
                                       .language = language}));
 
     if (const std::optional<DiskVolume> selected = monitor.selectedVolume()) {
-        m_detail->setModel(volumeDetailModel({.volume = *selected,
+        detail()->setModel(volumeDetailModel({.volume = *selected,
                                               .busyVolumeID = monitor.isBusyVolumeID(),
                                               .language = language,
                                               .autoCleanGhostOnEject = settings.autoCleanGhostOnEject(),

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 class AppSettings;
 class ConsoleActionRunner;
 class DiskMonitorService;
@@ -34,7 +36,10 @@ public:
     // The onboarding page is built elsewhere; until one is set a blank placeholder holds its
     // place. The view takes ownership.
     void setOnboardingPage(QWidget* page);
-    QWidget* onboardingPage() const { return m_onboarding; }
+    // The page is made by make when it is first shown or asked for: a start straight into the
+    // console never builds it.
+    void setOnboardingPageMaker(std::function<QWidget*()> make);
+    QWidget* onboardingPage() const;
 
     ConsolePage currentPage() const { return m_page; }
     // Runs a pending rebuild now (tests, and before the first paint).
@@ -42,7 +47,8 @@ public:
     int rebuildCount() const;
 
     SidebarView* sidebar() const { return m_sidebar; }
-    VolumeDetailView* detail() const { return m_detail; }
+    // Made when a volume is first selected: a start without one never builds the page.
+    VolumeDetailView* detail() const;
     EmptyStateView* emptyState() const { return m_empty; }
     ToastLine* toast() const { return m_toast; }
     QWidget* consolePage() const { return m_console; }
@@ -66,11 +72,12 @@ private:
     RebuildCoalescer* m_coalescer;
     QStackedWidget* m_pages;
     QWidget* m_onboarding;
+    std::function<QWidget*()> m_makeOnboarding;
     QWidget* m_console;
     QSplitter* m_split;
     SidebarView* m_sidebar;
     QStackedWidget* m_detailColumn;
-    VolumeDetailView* m_detail;
+    mutable VolumeDetailView* m_detail = nullptr;
     EmptyStateView* m_empty;
     ToastLine* m_toast;
     ConsolePage m_page = ConsolePage::console;

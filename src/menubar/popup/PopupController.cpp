@@ -25,11 +25,10 @@ PopupController::PopupController(DiskMonitorService* monitor, PopupActionRunner:
     , m_monitor(monitor)
     , m_runner(monitor, std::move(hooks))
     , m_hotKeyText(std::move(ejectAllHotKeyText))
-    , m_view(new MenuBarPopupView)
     , m_rebuild(new CoalescedCall([this] { rebuild(); }, this))
 {
     const auto request = [this] {
-        if (m_view->isVisible())
+        if (isVisible())
             m_rebuild->request();
     };
     if (monitor) {
@@ -42,8 +41,17 @@ PopupController::PopupController(DiskMonitorService* monitor, PopupActionRunner:
     connect(&settings, &AppSettings::autoMountNTFSReadWriteChanged, this, request);
     connect(&settings, &AppSettings::autoCleanGhostOnEjectChanged, this, request);
     connect(&settings, &AppSettings::sleepGuardEnabledChanged, this, request);
-    connect(m_view, &MenuBarPopupView::actionRequested, this, &PopupController::onAction);
-    connect(m_view, &MenuBarPopupView::closed, this, [this] { m_sinceClosed.start(); });
+}
+
+MenuBarPopupView* PopupController::ensureView() const
+{
+    if (!m_view) {
+        m_view = new MenuBarPopupView;
+        auto* self = const_cast<PopupController*>(this);
+        connect(m_view, &MenuBarPopupView::actionRequested, self, &PopupController::onAction);
+        connect(m_view, &MenuBarPopupView::closed, self, [self] { self->m_sinceClosed.start(); });
+    }
+    return m_view;
 }
 
 PopupController::~PopupController()
@@ -71,19 +79,19 @@ popup::Inputs PopupController::currentInputs() const
 void PopupController::rebuild()
 {
     ++m_rebuilds;
-    m_view->setViewModel(popup::buildViewModel(currentInputs()));
+    ensureView()->setViewModel(popup::buildViewModel(currentInputs()));
     if (m_view->isVisible())
         place(m_lastIconGeometry);
 }
 
 bool PopupController::isVisible() const
 {
-    return m_view->isVisible();
+    return m_view && m_view->isVisible();
 }
 
 void PopupController::toggle(const QRect& iconGeometry)
 {
-    if (m_view->isVisible()) {
+    if (isVisible()) {
         hide();
         return;
     }
@@ -95,7 +103,7 @@ void PopupController::toggle(const QRect& iconGeometry)
 void PopupController::showAt(const QRect& iconGeometry)
 {
     m_lastIconGeometry = iconGeometry;
-    rebuild();
+    rebuild(); // makes the view the first time
     place(iconGeometry);
     m_view->show();
     m_view->raise();
@@ -106,7 +114,8 @@ void PopupController::showAt(const QRect& iconGeometry)
 
 void PopupController::hide()
 {
-    m_view->hide();
+    if (m_view)
+        m_view->hide();
 }
 
 void PopupController::place(const QRect& iconGeometry)

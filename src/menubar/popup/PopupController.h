@@ -16,7 +16,8 @@ class MenuBarPopupView;
 
 // Keeps the popup in step with the monitor and the settings and places it. Change signals
 // become one rebuild on the next turn of the event loop, and only while the popup is shown
-// (a hidden popup is rebuilt when it opens), so an idle tray costs nothing. A control's action
+// (a hidden popup is rebuilt when it opens), so an idle tray costs nothing. The popup's
+// widgets are made when it first opens, not at the application's start. A control's action
 // closes the popup first when it may open a dialog, then runs.
 class PopupController final : public QObject {
     Q_OBJECT
@@ -33,12 +34,13 @@ public:
     bool isVisible() const;
 
     popup::Inputs currentInputs() const;
-    MenuBarPopupView* view() const { return m_view; }
+    MenuBarPopupView* view() const { return ensureView(); }
     int rebuildCount() const { return m_rebuilds; }
     // Replaces what runs an action (tests record instead of ejecting).
     void setActionHandler(std::function<void(const popup::Action&)> handler) { m_handler = std::move(handler); }
 
 private:
+    MenuBarPopupView* ensureView() const;
     void rebuild();
     void place(const QRect& iconGeometry);
     void onAction(const popup::Action& action);
@@ -46,7 +48,7 @@ private:
     QPointer<DiskMonitorService> m_monitor;
     PopupActionRunner m_runner;
     QString m_hotKeyText;
-    MenuBarPopupView* m_view;
+    mutable MenuBarPopupView* m_view = nullptr;
     CoalescedCall* m_rebuild;
     std::function<void(const popup::Action&)> m_handler;
     QRect m_lastIconGeometry;
