@@ -9,10 +9,13 @@ namespace {
 // How long the workers may all be busy without finishing a volume before another joins:
 // far longer than any volume that answers takes, far shorter than the scan's time-out.
 constexpr auto kStallBeforeAnotherWorker = std::chrono::milliseconds(5);
-// Volumes per worker at the start: each answers in microseconds unless it hangs, so a few
-// workers keep up; more would only cost their wake-ups.
+// One worker starts; when the volumes still wait after this long, they are slow to answer
+// this time (a first scan reads each device once), and more workers share the rest, one per
+// this many volumes. A scan of known devices ends within the first worker's time alone, without
+// the wake-ups of others.
+constexpr auto kOneWorkerAlone = std::chrono::microseconds(500);
 constexpr std::size_t kVolumesPerWorker = 16;
-constexpr std::size_t kMostWorkersAtStart = 8;
+constexpr std::size_t kMostWorkers = 8;
 
 // Never destroyed: a worker stuck in statfs on a dead share must not hold up the end of the
 // process, which a pool's destructor would wait for.
@@ -75,17 +78,30 @@ void VolumeProbe::startWorker(std::shared_ptr<Batch> batch)
 void VolumeProbe::await(const std::shared_ptr<Batch>& batch, std::chrono::steady_clock::time_point deadline)
 {
     const std::size_t total = batch->jobs.size();
-    std::size_t workers = std::min(kMostWorkersAtStart, (total + kVolumesPerWorker - 1) / kVolumesPerWorker);
-    for (std::size_t i = 0; i < workers; ++i)
+    std::size_t workers = std::min<std::size_t>(1, total);
+    if (workers)
         startWorker(batch);
+    bool aloneBefore = true;
 
     std::unique_lock lock(batch->mutex);
     while (batch->finished < total) {
         const std::size_t before = batch->finished;
-        const auto sliceEnd = std::min(deadline, std::chrono::steady_clock::now() + kStallBeforeAnotherWorker);
+        const auto slice = aloneBefore ? std::chrono::duration_cast<std::chrono::steady_clock::duration>(kOneWorkerAlone)
+                                       : std::chrono::duration_cast<std::chrono::steady_clock::duration>(kStallBeforeAnotherWorker);
+        const auto sliceEnd = std::min(deadline, std::chrono::steady_clock::now() + slice);
         batch->progress.wait_until(lock, sliceEnd, [&] { return batch->finished == total; });
         if (batch->finished == total || std::chrono::steady_clock::now() >= deadline)
             break;
+        if (aloneBefore) {
+            aloneBefore = false;
+            const std::size_t waiting = total - std::min(total, batch->next.load());
+            const std::size_t wanted = std::min(kMostWorkers, (waiting + kVolumesPerWorker - 1) / kVolumesPerWorker);
+            lock.unlock();
+            for (; workers < 1 + wanted; ++workers)
+                startWorker(batch);
+            lock.lock();
+            continue;
+        }
         // Every worker is held up (a hung share, most likely) while volumes wait: one more.
         if (batch->finished == before && batch->next.load() < total && workers < total) {
             ++workers;
