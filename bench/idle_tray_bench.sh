@@ -62,12 +62,13 @@ for _ in $(seq 50); do [ -z "$(big_window)" ] && break; sleep 0.1; done
 [ -z "$(big_window)" ] || { echo "the console did not close" >&2; exit 1; }
 sleep 5
 
+# "thread-id switches" for each thread alive now. Threads come and go (an idle pool thread
+# ends after a while), so the minute is counted thread by thread, never as a difference of sums.
 switches() {
-  local total=0
+  local status
   for status in /proc/"$app"/task/*/status; do
-    total=$((total + $(awk '/ctxt_switches/ {s += $2} END {print s}' "$status")))
+    awk -v tid="$(basename "$(dirname "$status")")" '/ctxt_switches/ {s += $2} END {print tid, s}' "$status" 2>/dev/null
   done
-  echo "$total"
 }
 
 pss_kib=$(awk '/^Pss:/ {print $2}' /proc/"$app"/smaps_rollup)
@@ -83,7 +84,16 @@ ticks=$(getconf CLK_TCK)
 echo "brindleaf idle, console closed, tray icon shown (pid $app, $threads threads)"
 printf 'PSS: %.1f MiB at the start of the minute, %.1f MiB at its end (limit 60 MiB)\n' \
   "$(echo "$pss_kib / 1024" | bc -l)" "$(echo "$pss_after_kib / 1024" | bc -l)"
-echo "context switches over ${seconds} s, all threads: $((after - before))"
+# Switches of threads alive at both ends, plus all of those started during the minute; the
+# ones that ended during it are named, their last switches unknown.
+read -r switched ended < <(awk 'NR == FNR {before[$1] = $2; next}
+                               {after[$1] = $2}
+                               END {
+                                 for (t in after) s += after[t] - ((t in before) ? before[t] : 0)
+                                 for (t in before) if (!(t in after)) e++
+                                 print s + 0, e + 0
+                               }' <(echo "$before") <(echo "$after"))
+echo "context switches over ${seconds} s, all threads: $switched ($ended threads ended during the minute)"
 printf 'CPU over %s s: %.2f s\n' "$seconds" "$(echo "($cpu_after - $cpu_before) / $ticks" | bc -l)"
 
 # The second minute: which waits return, and after what timeout.
