@@ -9,7 +9,8 @@
 // Wall time is from the spawn to that drawing; CPU is the child's own (user + system, from
 // wait4) up to the moment it is stopped, right after that drawing.
 //
-// The desktop has its own session bus, as a desktop session does. Every run gets fresh XDG_RUNTIME_DIR and XDG_CONFIG_HOME folders, so each start of
+// The desktop has its own session bus, as a desktop session does. Every run gets fresh
+// XDG_RUNTIME_DIR (on a tmpfs, as a session's is) and XDG_CONFIG_HOME folders, so each start of
 // brindleaf is a first copy with default settings (automatic NTFS mounting off: a benchmark
 // must not act on the machine's volumes).
 
@@ -206,9 +207,13 @@ std::map<std::string, std::vector<Run>> runs;
 std::optional<Run> runOnce(const std::string& program)
 {
     QTemporaryDir root;
-    QDir(root.path()).mkpath(QStringLiteral("runtime"));
+    // A desktop session's runtime folder (/run/user/<uid>) is a tmpfs, where the program's
+    // instance lock costs no disk flush: /dev/shm stands in for it where it exists.
+    QTemporaryDir runtimeRoot(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/brindleaf-bench-XXXXXX")
+                                                                       : root.filePath(QStringLiteral("shm-XXXXXX")));
+    QDir(runtimeRoot.path()).mkpath(QStringLiteral("runtime"));
     QDir(root.path()).mkpath(QStringLiteral("config/brindleaf"));
-    QFile::setPermissions(root.filePath(QStringLiteral("runtime")),
+    QFile::setPermissions(runtimeRoot.filePath(QStringLiteral("runtime")),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QFile defaults(root.filePath(QStringLiteral("config/brindleaf/defaults.json")));
     if (!defaults.open(QIODevice::WriteOnly))
@@ -219,7 +224,7 @@ std::optional<Run> runOnce(const std::string& program)
         std::string("DISPLAY=") + displayName(),
         "QT_QPA_PLATFORM=xcb",
         "DBUS_SESSION_BUS_ADDRESS=" + desktop->busAddress(),
-        "XDG_RUNTIME_DIR=" + root.filePath(QStringLiteral("runtime")).toStdString(),
+        "XDG_RUNTIME_DIR=" + runtimeRoot.filePath(QStringLiteral("runtime")).toStdString(),
         "XDG_CONFIG_HOME=" + root.filePath(QStringLiteral("config")).toStdString(),
     };
 
