@@ -15,6 +15,7 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 Q_LOGGING_CATEGORY(lcApp, "brindleaf.app")
 
@@ -61,9 +62,14 @@ BrindleafApp::~BrindleafApp()
 
 void BrindleafApp::start()
 {
-    m_tray->show();
     showConsole();
-    qCInfo(lcApp) << "started; tray host present:" << QSystemTrayIcon::isSystemTrayAvailable();
+    // The tray icon goes up in the next turn of the event loop: its handshake with the tray host
+    // then fills the wait for the window manager to map the console, which the console's first
+    // picture waits for anyway.
+    QTimer::singleShot(0, this, [this] {
+        m_tray->show();
+        qCInfo(lcApp) << "started; tray host present:" << QSystemTrayIcon::isSystemTrayAvailable();
+    });
 }
 
 void BrindleafApp::showConsole()
