@@ -60,4 +60,9 @@ QIcon firstOf(const QStringList& names)
     return {};
 }
 
+void resetForTesting()
+{
+    state() = State::idle;
+}
+
 } // namespace ThemeIcons

@@ -20,4 +20,7 @@ QIcon exact(const QString& name);
 // The first of names the theme has; null while not ready or when it has none of them.
 QIcon firstOf(const QStringList& names);
 
+// Back to the state of a program's start: not ready until the next turn of the event loop.
+void resetForTesting();
+
 } // namespace ThemeIcons
