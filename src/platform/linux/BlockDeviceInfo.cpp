@@ -189,17 +189,30 @@ public:
 
     // What tells that a device still holds what was read from it: its disk sequence number
     // (new for every medium attached, every loop image set up) and the sectors written to
-    // it (a relabel or a format writes). Empty when it cannot be read (the device is gone).
-    QByteArray stamp() const
+    // it (a relabel or a format writes). Not valid when it cannot be read (the device is gone).
+    struct Stamp {
+        quint64 sequence = 0;
+        quint64 written = 0;
+        bool valid = false;
+        bool operator==(const Stamp&) const = default;
+    };
+    Stamp stamp() const
     {
-        QByteArray sequence = m_sequence >= 0 ? readAgain(m_sequence) : readAttribute((m_base + "/diskseq").constData());
-        if (sequence.isEmpty() && m_sequence < 0)
-            sequence = readAttribute((m_base + "/../diskseq").constData());
-        const QByteArray counters = m_counters >= 0 ? readAgain(m_counters) : readAttribute((m_base + "/stat").constData());
-        const QByteArrayView written = field(counters, 6);
-        if (sequence.isEmpty() || written.isEmpty())
-            return {};
-        return sequence + '/' + written.toByteArray();
+        char sequence[64];
+        char counters[256];
+        const qsizetype sequenceLength = m_sequence >= 0 ? readAgain(m_sequence, sequence, sizeof sequence)
+                                                         : readInto(m_base + "/diskseq", sequence, sizeof sequence);
+        const qsizetype sequenceRead = sequenceLength > 0 || m_sequence >= 0
+                                           ? sequenceLength
+                                           : readInto(m_base + "/../diskseq", sequence, sizeof sequence);
+        const qsizetype countersRead = m_counters >= 0 ? readAgain(m_counters, counters, sizeof counters)
+                                                       : readInto(m_base + "/stat", counters, sizeof counters);
+        Stamp result;
+        const auto number = numberAt({sequence, std::max<qsizetype>(0, sequenceRead)}, 0);
+        const auto written = numberAt({counters, std::max<qsizetype>(0, countersRead)}, 6);
+        if (!number || !written)
+            return result;
+        return {*number, *written, true};
     }
 
 private:
@@ -209,28 +222,38 @@ private:
         static std::atomic<int> count{0};
         return count;
     }
-    // The blank-separated field at index (from 0), without splitting the whole line.
-    static QByteArrayView field(const QByteArray& line, int index)
+    // The blank-separated decimal field at index (from 0), without splitting the whole line.
+    static std::optional<quint64> numberAt(QByteArrayView line, int index)
     {
         qsizetype at = 0;
         for (int i = 0;; ++i) {
-            while (at < line.size() && line[at] == ' ')
+            while (at < line.size() && (line[at] == ' ' || line[at] == '\n'))
                 ++at;
             qsizetype end = at;
-            while (end < line.size() && line[end] != ' ')
+            while (end < line.size() && line[end] != ' ' && line[end] != '\n')
                 ++end;
             if (end == at)
-                return {};
-            if (i == index)
-                return QByteArrayView(line).sliced(at, end - at);
+                return std::nullopt;
+            if (i == index) {
+                bool ok = false;
+                const quint64 value = line.sliced(at, end - at).toULongLong(&ok);
+                return ok ? std::optional<quint64>(value) : std::nullopt;
+            }
             at = end;
         }
     }
-    static QByteArray readAgain(int fd)
+    static qsizetype readAgain(int fd, char* buffer, std::size_t size)
     {
-        char buffer[256];
-        const ssize_t count = ::pread(fd, buffer, sizeof buffer, 0);
-        return count > 0 ? QByteArray(buffer, count).trimmed() : QByteArray();
+        return ::pread(fd, buffer, size, 0);
+    }
+    static qsizetype readInto(const QByteArray& path, char* buffer, std::size_t size)
+    {
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return -1;
+        const ssize_t count = ::read(fd, buffer, size);
+        ::close(fd);
+        return count;
     }
 
     QByteArray m_base;
@@ -239,7 +262,7 @@ private:
 };
 
 struct CachedDevice {
-    QByteArray stamp;
+    StampAttributes::Stamp stamp;
     QString mountType;
     BlockDeviceInfo info;
     std::shared_ptr<StampAttributes> attributes;
@@ -251,9 +274,11 @@ std::mutex& cacheMutex()
     return mutex;
 }
 
-QHash<quint64, CachedDevice>& deviceCache()
+// Entries are shared and never changed once stored, so a reader copies one pointer under the
+// lock and reads the entry after.
+QHash<quint64, std::shared_ptr<const CachedDevice>>& deviceCache()
 {
-    static QHash<quint64, CachedDevice> cache;
+    static QHash<quint64, std::shared_ptr<const CachedDevice>> cache;
     return cache;
 }
 
@@ -399,16 +424,15 @@ std::optional<BlockDeviceInfo> blockDeviceInfo(const QString& devicePath, const 
     };
 
     const auto key = static_cast<quint64>(device);
-    std::optional<CachedDevice> cached;
+    std::shared_ptr<const CachedDevice> cached;
     {
         std::lock_guard lock(cacheMutex());
-        if (auto it = deviceCache().constFind(key); it != deviceCache().constEnd())
-            cached = *it;
+        cached = deviceCache().value(key);
     }
     // A caller without a mount point wants what only the superblock has (the UUID).
     if (cached && cached->mountType == mountType && (cached->info.fromSuperblock || !mountPoint.isEmpty())) {
-        const QByteArray stamp = cached->attributes->stamp();
-        if (!stamp.isEmpty() && stamp == cached->stamp)
+        const auto stamp = cached->attributes->stamp();
+        if (stamp.valid && stamp == cached->stamp)
             return attached(cached->info);
     }
 
@@ -418,16 +442,16 @@ std::optional<BlockDeviceInfo> blockDeviceInfo(const QString& devicePath, const 
     const int openFolder = ::open(folderPath.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     const int folder = openFolder >= 0 ? openFolder : AT_FDCWD;
     auto attributes = std::make_shared<StampAttributes>(device, folder);
-    const QByteArray stamp = attributes->stamp();
+    const auto stamp = attributes->stamp();
     auto info = readBlockDevice(devicePath, device, mountType, folder, numberIsDevice ? mountPoint : QString());
     if (openFolder >= 0)
         ::close(openFolder);
-    if (info && !stamp.isEmpty()) {
+    if (info && stamp.valid) {
         std::lock_guard lock(cacheMutex());
         if (deviceCache().size() > 256)
             deviceCache().clear();
-        deviceCache().insert(key, CachedDevice{.stamp = stamp, .mountType = mountType, .info = *info,
-                                               .attributes = std::move(attributes)});
+        deviceCache().insert(key, std::make_shared<const CachedDevice>(CachedDevice{
+                                      .stamp = stamp, .mountType = mountType, .info = *info, .attributes = std::move(attributes)}));
     }
     if (!info)
         return std::nullopt;
