@@ -3,15 +3,17 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
 // How long the workers may all be busy without finishing a volume before another joins:
 // far longer than any volume that answers takes, far shorter than the scan's time-out.
 constexpr auto kStallBeforeAnotherWorker = std::chrono::milliseconds(5);
-// One worker starts; when the volumes still wait after this long, they are slow to answer
-// this time (a first scan reads each device once), and more workers share the rest, one per
-// this many volumes. A scan of known devices ends within the first worker's time alone, without
+// One worker starts. When volumes still wait after this long and, at the pace so far, would
+// keep it busy for more than that again, they are slow to answer this time (a first scan reads
+// each device once, a FUSE driver answers each call itself), and more workers share the rest,
+// one per this many volumes. A scan of known devices ends on the first worker alone, without
 // the wake-ups of others.
 constexpr auto kOneWorkerAlone = std::chrono::microseconds(500);
 constexpr std::size_t kVolumesPerWorker = 16;
@@ -78,6 +80,7 @@ void VolumeProbe::startWorker(std::shared_ptr<Batch> batch)
 void VolumeProbe::await(const std::shared_ptr<Batch>& batch, std::chrono::steady_clock::time_point deadline)
 {
     const std::size_t total = batch->jobs.size();
+    const auto started = std::chrono::steady_clock::now();
     std::size_t workers = std::min<std::size_t>(1, total);
     if (workers)
         startWorker(batch);
@@ -95,7 +98,13 @@ void VolumeProbe::await(const std::shared_ptr<Batch>& batch, std::chrono::steady
         if (aloneBefore) {
             aloneBefore = false;
             const std::size_t waiting = total - std::min(total, batch->next.load());
-            const std::size_t wanted = std::min(kMostWorkers, (waiting + kVolumesPerWorker - 1) / kVolumesPerWorker);
+            const auto paceLeft = batch->finished > 0
+                                      ? (std::chrono::steady_clock::now() - started) /
+                                            static_cast<std::int64_t>(batch->finished) * static_cast<std::int64_t>(waiting)
+                                      : std::chrono::steady_clock::duration::max();
+            const std::size_t wanted = paceLeft <= kOneWorkerAlone
+                                           ? 0
+                                           : std::min(kMostWorkers, (waiting + kVolumesPerWorker - 1) / kVolumesPerWorker);
             lock.unlock();
             for (; workers < 1 + wanted; ++workers)
                 startWorker(batch);
