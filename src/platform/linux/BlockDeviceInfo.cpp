@@ -26,13 +26,29 @@ namespace platform {
 
 namespace {
 
+// /sys/dev/block, kept open: each device's link in it is then one step to look up, not a walk
+// from the root (this runs for every new device of a scan). Never closed.
+int sysDevBlockFolder()
+{
+    static const int folder = ::open("/sys/dev/block", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    return folder;
+}
+
+// The device's link name in /sys/dev/block ("7:3").
+QByteArray deviceLinkName(dev_t device)
+{
+    return QByteArray::number(major(device)) + ':' + QByteArray::number(minor(device));
+}
+
 // The device's folder under /sys/devices, found through its device number. The kernel's
 // link there is relative ("../../devices/..."): one readlink instead of resolving every part.
 std::optional<QString> sysfsDevicePath(dev_t device)
 {
-    const QByteArray link = "/sys/dev/block/" + QByteArray::number(major(device)) + ':' + QByteArray::number(minor(device));
+    const QByteArray link = "/sys/dev/block/" + deviceLinkName(device);
     char target[PATH_MAX];
-    const ssize_t length = ::readlink(link.constData(), target, sizeof target - 1);
+    const int folder = sysDevBlockFolder();
+    const ssize_t length = folder >= 0 ? ::readlinkat(folder, deviceLinkName(device).constData(), target, sizeof target - 1)
+                                       : ::readlink(link.constData(), target, sizeof target - 1);
     if (length > 0) {
         QByteArray resolved("/sys/dev/block/");
         QByteArray rest(target, length);
@@ -438,8 +454,9 @@ std::optional<BlockDeviceInfo> blockDeviceInfo(const QString& devicePath, const 
 
     // The stamp is taken before the device is read, so a write meanwhile makes the next
     // check read it again.
-    const QByteArray folderPath = "/sys/dev/block/" + QByteArray::number(major(device)) + ':' + QByteArray::number(minor(device));
-    const int openFolder = ::open(folderPath.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const int openFolder = sysDevBlockFolder() >= 0
+                               ? ::openat(sysDevBlockFolder(), deviceLinkName(device).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC)
+                               : ::open(("/sys/dev/block/" + deviceLinkName(device)).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     const int folder = openFolder >= 0 ? openFolder : AT_FDCWD;
     auto attributes = std::make_shared<StampAttributes>(device, folder);
     const auto stamp = attributes->stamp();
