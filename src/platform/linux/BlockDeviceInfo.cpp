@@ -216,18 +216,16 @@ public:
     {
         char sequence[64];
         char counters[256];
-        const qsizetype sequenceLength = m_sequence >= 0 ? readAgain(m_sequence, sequence, sizeof sequence)
-                                                         : readInto(m_base + "/diskseq", sequence, sizeof sequence);
-        const qsizetype sequenceRead = sequenceLength > 0 || m_sequence >= 0
-                                           ? sequenceLength
-                                           : readInto(m_base + "/../diskseq", sequence, sizeof sequence);
+        qsizetype sequenceRead = m_sequence >= 0 ? readAgain(m_sequence, sequence, sizeof sequence)
+                                                 : readInto(m_base + "/diskseq", sequence, sizeof sequence);
+        if (sequenceRead <= 0 && m_sequence < 0) // a partition: its disk's
+            sequenceRead = readInto(m_base + "/../diskseq", sequence, sizeof sequence);
         const qsizetype countersRead = m_counters >= 0 ? readAgain(m_counters, counters, sizeof counters)
                                                        : readInto(m_base + "/stat", counters, sizeof counters);
-        Stamp result;
         const auto number = numberAt({sequence, std::max<qsizetype>(0, sequenceRead)}, 0);
         const auto written = numberAt({counters, std::max<qsizetype>(0, countersRead)}, 6);
         if (!number || !written)
-            return result;
+            return {};
         return {*number, *written, true};
     }
 
