@@ -237,11 +237,23 @@ FileSystemFormat DiskMonitorService::parseFileSystemFormat(const QString& descri
         {"APFS", FileSystemFormat::apfs},     {"HFS", FileSystemFormat::hfsPlus},
         {"MAC OS", FileSystemFormat::hfsPlus},
     };
+    // Every scan asks this of every volume, and a machine has only a few descriptions: each is
+    // worked out once per thread.
+    thread_local QHash<QString, FileSystemFormat> known;
+    if (const auto it = known.constFind(description); it != known.constEnd())
+        return *it;
+    FileSystemFormat found = FileSystemFormat::other;
     const QString upper = description.toUpper();
-    for (const auto& [word, format] : rules)
-        if (upper.contains(QLatin1String(word)))
-            return format;
-    return FileSystemFormat::other;
+    for (const auto& [word, format] : rules) {
+        if (upper.contains(QLatin1String(word))) {
+            found = format;
+            break;
+        }
+    }
+    if (known.size() >= 64) // descriptions come from what is mounted; keep the memory bounded
+        known.clear();
+    known.insert(description, found);
+    return found;
 }
 
 std::optional<QString> DiskMonitorService::sanitizeNetworkSource(const QString& source)

@@ -5,6 +5,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace volume_scan {
 
 bool isFuseMount(const QString& mountSource, bool hasRecordedDevice)
@@ -15,7 +17,9 @@ bool isFuseMount(const QString& mountSource, bool hasRecordedDevice)
 
 bool isNetworkTypeName(const QString& typeName)
 {
-    const QString lower = typeName.toLower();
+    // Type names come in lower case from the kernel: only another spelling is lowered first.
+    const bool isLower = std::none_of(typeName.cbegin(), typeName.cend(), [](QChar c) { return c.isUpper(); });
+    const QString lower = isLower ? typeName : typeName.toLower();
     for (const char* network : {"smbfs", "afpfs", "nfs", "webdav", "cifs",
                                 // the same protocols under their Linux names
                                 "smb3", "nfs4", "davfs", "fuse.sshfs"})

@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <mutex>
+
 namespace platform {
 
 namespace {
@@ -49,11 +51,25 @@ std::optional<QList<MountTableLine>> readMountTable()
     const auto entries = readMountInfo();
     if (!entries)
         return std::nullopt;
-    QList<MountTableLine> lines;
-    lines.reserve(entries->size());
-    for (const auto& entry : *entries)
-        lines.append(mountTableLineOf(entry));
-    return lines;
+    // The reader hands out the same parsed table until the kernel changes it; its lines are
+    // then the same too, and every scan reads the table.
+    // Never destroyed: a probe worker may still ask while the process ends.
+    struct Converted {
+        std::mutex mutex;
+        QList<MountEntry> from;
+        QList<MountTableLine> lines;
+    };
+    static auto* last = new Converted;
+    std::lock_guard lock(last->mutex);
+    if (entries->isEmpty() || !entries->isSharedWith(last->from)) {
+        QList<MountTableLine> lines;
+        lines.reserve(entries->size());
+        for (const auto& entry : *entries)
+            lines.append(mountTableLineOf(entry));
+        last->from = *entries;
+        last->lines = lines;
+    }
+    return last->lines;
 }
 
 bool isVisibleVolume(const MountTableLine& line)
@@ -88,7 +104,9 @@ VolumeMount volumeMountOf(const MountTableLine& line)
                        .deviceNumber = line.deviceNumber};
 }
 
-QList<VolumeMount> visibleVolumes(const QList<MountTableLine>& table)
+namespace {
+
+QList<VolumeMount> visibleVolumesIn(const QList<MountTableLine>& table)
 {
     QList<VolumeMount> volumes;
     QHash<QString, qsizetype> indexByPath;
@@ -111,6 +129,27 @@ QList<VolumeMount> visibleVolumes(const QList<MountTableLine>& table)
         }
     }
     return volumes;
+}
+
+} // namespace
+
+QList<VolumeMount> visibleVolumes(const QList<MountTableLine>& table)
+{
+    // The same table as last time (readMountTable() shares it while the kernel's is unchanged)
+    // has the same volumes: the copy kept here holds its data, so another table never shares it.
+    // Never destroyed, like the table's own copy.
+    struct Found {
+        std::mutex mutex;
+        QList<MountTableLine> table;
+        QList<VolumeMount> volumes;
+    };
+    static auto* last = new Found;
+    std::lock_guard lock(last->mutex);
+    if (table.isEmpty() || !table.isSharedWith(last->table)) {
+        last->volumes = visibleVolumesIn(table);
+        last->table = table;
+    }
+    return last->volumes;
 }
 
 } // namespace platform

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 using platform::VolumeResourceValues;
@@ -163,6 +164,7 @@ TEST_F(MonitorEventsTest, StaleTemporaryRootFolderGoesOnlyAfterTheUnmountWorked)
         {"unmounted: the empty folder is removed", 0, false},
         {"unmount failed: the folder stays", 32, true},
     };
+    const bool rootExisted = QFileInfo::exists(platform::temporaryMountRoot());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         const QString path = platform::temporaryMountRootPrefix() + "unit-" + QString::number(QCoreApplication::applicationPid());
@@ -182,6 +184,8 @@ TEST_F(MonitorEventsTest, StaleTemporaryRootFolderGoesOnlyAfterTheUnmountWorked)
         runner = std::make_shared<platform::RecordingProcessRunner>();
         platform::ProcessRunner::install(runner);
     }
+    if (!rootExisted)
+        QDir().rmdir(platform::temporaryMountRoot());
 }
 
 TEST_F(MonitorEventsTest, MountUnmountAndDiskGoneEventsRescan)

@@ -68,6 +68,28 @@ TEST(VisibleMountsTest, AMountOnTopReplacesTheOneBelowInItsPlace)
     EXPECT_EQ(volumes[1].typeName, "exfat");
 }
 
+// The volumes of the table last asked about are kept for the same table: a table changed since
+// (a mount added, one gone) must give its own volumes, never the kept ones.
+TEST(VisibleMountsTest, AChangedTableGivesItsOwnVolumes)
+{
+    QList<MountTableLine> table{line("/", "/dev/vda", "ext4"), line("/media/alice/A", "/dev/sdb1", "vfat")};
+    const auto paths = [](const QList<platform::VolumeMount>& volumes) {
+        QStringList out;
+        for (const auto& volume : volumes)
+            out.append(volume.path);
+        return out;
+    };
+    EXPECT_EQ(paths(platform::visibleVolumes(table)), QStringList({"/", "/media/alice/A"}));
+    EXPECT_EQ(paths(platform::visibleVolumes(table)), QStringList({"/", "/media/alice/A"}));
+
+    const QList<MountTableLine> before = table; // shares the data, until the table changes
+    table.append(line("/media/alice/B", "/dev/sdc1", "exfat"));
+    EXPECT_EQ(paths(platform::visibleVolumes(table)), QStringList({"/", "/media/alice/A", "/media/alice/B"}));
+    table.removeAt(1);
+    EXPECT_EQ(paths(platform::visibleVolumes(table)), QStringList({"/", "/media/alice/B"}));
+    EXPECT_EQ(paths(platform::visibleVolumes(before)), QStringList({"/", "/media/alice/A"}));
+}
+
 // The descriptions the platform gives must read back as the right format in the scan.
 TEST(VisibleMountsTest, FormatDescriptionsParseBackToTheirFormat)
 {
