@@ -1,16 +1,8 @@
 #include "app/AppMenuModel.h"
 
 #include "core/text/L10n.h"
+#include "core/text/Pick.h"
 #include "updates/UpdatesMenuCommands.h"
-
-namespace {
-
-QString pick(AppLanguage language, const char* en, const char* zh)
-{
-    return language == AppLanguage::zhHant ? QString::fromUtf8(zh) : QString::fromUtf8(en);
-}
-
-} // namespace
 
 AppMenu applicationMenu(const AppMenuInputs& inputs)
 {

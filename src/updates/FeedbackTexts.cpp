@@ -1,15 +1,8 @@
 #include "updates/FeedbackTexts.h"
 
+#include "core/text/Pick.h"
+
 namespace feedbackTexts {
-
-namespace {
-
-QString pick(AppLanguage language, const char* english, const char* chinese)
-{
-    return QString::fromUtf8(language == AppLanguage::zhHant ? chinese : english);
-}
-
-} // namespace
 
 QString descriptionTooShort(AppLanguage language)
 {

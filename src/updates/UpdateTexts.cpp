@@ -1,15 +1,8 @@
 #include "updates/UpdateTexts.h"
 
+#include "core/text/Pick.h"
+
 namespace updateTexts {
-
-namespace {
-
-QString pick(AppLanguage language, const char* english, const char* chinese)
-{
-    return QString::fromUtf8(language == AppLanguage::zhHant ? chinese : english);
-}
-
-} // namespace
 
 QString checkFailed(AppLanguage language)
 {

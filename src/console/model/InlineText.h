@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/text/AppLanguage.h"
+#include "core/text/Pick.h"
 
 #include <QString>
 
@@ -8,5 +9,5 @@
 // Chinese pair, chosen where they are drawn.
 inline QString pickText(AppLanguage language, const QString& en, const QString& zh)
 {
-    return language == AppLanguage::zhHant ? zh : en;
+    return pick(language, en, zh);
 }

@@ -1,15 +1,7 @@
 #include "console/sheets/SettingsSheetViewModel.h"
 
 #include "core/text/L10n.h"
-
-namespace {
-
-QString pick(AppLanguage language, const char16_t* english, const char16_t* chinese)
-{
-    return QString::fromUtf16(language == AppLanguage::zhHant ? chinese : english);
-}
-
-} // namespace
+#include "core/text/Pick.h"
 
 SettingsTab SettingsSheetViewModel::tabFor(int selectedSettingsTab)
 {

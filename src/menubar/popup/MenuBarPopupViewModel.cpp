@@ -2,14 +2,10 @@
 
 #include "core/text/DistributionTrack.h"
 #include "core/text/L10n.h"
+#include "core/text/Pick.h"
 
 namespace popup {
 namespace {
-
-QString pick(AppLanguage language, const char* en, const char* zh)
-{
-    return language == AppLanguage::zhHant ? QString::fromUtf8(zh) : QString::fromUtf8(en);
-}
 
 QString badge(VolumeMountState state, const L10n& l10n)
 {
