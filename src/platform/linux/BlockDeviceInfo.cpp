@@ -379,14 +379,17 @@ std::optional<BlockDeviceInfo> readBlockDevice(const QString& devicePath, dev_t 
     BlockDeviceInfo info;
     info.kernelName = QFileInfo(*sysPath).fileName();
     QString disk = *sysPath;
+    // The loop driver never marks its disks removable, so a disk image's is not read.
+    const bool mayBeRemovable = major(device) != kLoopMajor;
     if (folder == AT_FDCWD) {
         disk = wholeDiskPath(*sysPath);
-        info.isRemovable = readAttribute(QFile::encodeName(disk + QStringLiteral("/removable")).constData()) == "1";
+        info.isRemovable = mayBeRemovable &&
+                           readAttribute(QFile::encodeName(disk + QStringLiteral("/removable")).constData()) == "1";
     } else {
         const bool isPartition = ::faccessat(folder, "partition", F_OK, 0) == 0;
         if (isPartition)
             disk = QFileInfo(*sysPath).path();
-        info.isRemovable = readAttribute(isPartition ? "../removable" : "removable", folder) == "1";
+        info.isRemovable = mayBeRemovable && readAttribute(isPartition ? "../removable" : "removable", folder) == "1";
     }
     info.isEjectable = info.isRemovable || isEjectable(disk);
 
