@@ -34,12 +34,14 @@ void ElidedLabel::setTint(UiTint tint, double opacity)
 void ElidedLabel::setElideMode(Qt::TextElideMode mode)
 {
     m_elide = mode;
+    m_layout.reset();
     update();
 }
 
 void ElidedLabel::setMaxLines(int lines)
 {
     m_maxLines = lines;
+    m_layout.reset();
     QSizePolicy policy = sizePolicy();
     policy.setHeightForWidth(lines != 1);
     setSizePolicy(policy);
@@ -62,6 +64,47 @@ void ElidedLabel::fitHeight()
     const int needed = heightForWidth(width());
     if (minimumHeight() != needed)
         setMinimumHeight(needed);
+}
+
+void ElidedLabel::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        m_metrics.reset();
+        m_layout.reset();
+    }
+    QLabel::changeEvent(event);
+}
+
+bool ElidedLabel::event(QEvent* event)
+{
+    // A screen of another resolution changes the metrics of the same font.
+    if (event->type() == QEvent::ScreenChangeInternal) {
+        m_metrics.reset();
+        m_layout.reset();
+    }
+    return QLabel::event(event);
+}
+
+const ElidedLabel::TextMetrics& ElidedLabel::textMetrics() const
+{
+    if (m_metrics && m_metrics->text == text() && m_metrics->font == font())
+        return *m_metrics;
+    m_layout.reset();
+    const QFontMetricsF metrics(font());
+    m_metrics = TextMetrics{.text = text(),
+                            .font = font(),
+                            .advance = metrics.horizontalAdvance(text()),
+                            .lineHeight = lineHeight(text()),
+                            .ellipsisAdvance = metrics.horizontalAdvance(QStringLiteral("…"))};
+    return *m_metrics;
+}
+
+const ElidedLabel::Layout& ElidedLabel::cachedLayoutFor(double width) const
+{
+    textMetrics(); // drops the kept lines if the text or the font changed
+    if (!m_layout || m_layout->first != width)
+        m_layout.emplace(width, layoutFor(width));
+    return m_layout->second;
 }
 
 void ElidedLabel::resizeEvent(QResizeEvent* event)
@@ -107,6 +150,8 @@ ElidedLabel::Layout ElidedLabel::layoutFor(double width) const
 
 double ElidedLabel::lineHeight(const QString& line) const
 {
+    if (m_metrics && line == m_metrics->text && m_metrics->text == text() && m_metrics->font == font())
+        return m_metrics->lineHeight;
     // A line in another script is drawn with a fallback font, which may stand taller than the
     // label's own (Chinese next to Latin does): the line gets the room its fonts really take,
     // so nothing under the baseline, such as an underscore, is cut off.
@@ -136,30 +181,31 @@ double ElidedLabel::linesHeight(const QStringList& lines) const
 
 bool ElidedLabel::isElided() const
 {
-    return layoutFor(contentsRect().width()).elided;
+    return cachedLayoutFor(contentsRect().width()).elided;
 }
 
 QSize ElidedLabel::sizeHint() const
 {
-    const QFontMetricsF metrics(font());
+    const TextMetrics& metrics = textMetrics();
     const QMargins m = contentsMargins();
-    const int width = static_cast<int>(std::ceil(metrics.horizontalAdvance(text()))) + 1;
+    const int width = static_cast<int>(std::ceil(metrics.advance)) + 1;
     return {(m_maxLines == 1 ? width : std::min(width, 420)) + m.left() + m.right(),
-            static_cast<int>(std::ceil(lineHeight(text()))) + m.top() + m.bottom()};
+            static_cast<int>(std::ceil(metrics.lineHeight)) + m.top() + m.bottom()};
 }
 
 QSize ElidedLabel::minimumSizeHint() const
 {
-    const QFontMetricsF metrics(font());
+    const TextMetrics& metrics = textMetrics();
     const QMargins m = contentsMargins();
-    return {static_cast<int>(std::ceil(metrics.horizontalAdvance(QStringLiteral("…")) * 3)) + m.left() + m.right(),
-            static_cast<int>(std::ceil(lineHeight(text()))) + m.top() + m.bottom()};
+    return {static_cast<int>(std::ceil(metrics.ellipsisAdvance * 3)) + m.left() + m.right(),
+            static_cast<int>(std::ceil(metrics.lineHeight)) + m.top() + m.bottom()};
 }
 
 int ElidedLabel::heightForWidth(int width) const
 {
     const QMargins m = contentsMargins();
-    return static_cast<int>(std::ceil(linesHeight(layoutFor(width - m.left() - m.right()).lines))) + m.top() + m.bottom();
+    return static_cast<int>(std::ceil(linesHeight(cachedLayoutFor(width - m.left() - m.right()).lines))) + m.top()
+        + m.bottom();
 }
 
 void ElidedLabel::paintEvent(QPaintEvent*)
@@ -169,7 +215,7 @@ void ElidedLabel::paintEvent(QPaintEvent*)
     p.setPen(UiStyle::color(m_tint, palette(), m_opacity));
     const QFontMetricsF metrics(font());
     const QRect area = contentsRect();
-    const Layout layout = layoutFor(area.width());
+    const Layout& layout = cachedLayoutFor(area.width());
     const double total = linesHeight(layout.lines);
     double y = area.top()
         + (m_maxLines == 1 ? (area.height() - lineHeight(layout.lines.first())) / 2 : std::max(0.0, (area.height() - total) / 2));
