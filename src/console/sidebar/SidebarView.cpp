@@ -120,7 +120,10 @@ void SidebarView::setModel(const SidebarModel& model)
             m_listLayout->removeWidget(widget);
             m_listLayout->insertWidget(i, widget);
         }
-        widget->show();
+        // Only where it is needed: showing a widget lays it out at once, and a new row of a
+        // list not on screen yet shows with the list anyway (with its final width).
+        if (widget->isHidden())
+            widget->show();
     }
     // Tab walks the rows in the order they are shown.
     QWidget* previous = nullptr;
