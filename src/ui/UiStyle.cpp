@@ -14,11 +14,14 @@ QFont font(double size, QFont::Weight weight, Design design)
         // Only the rounded families that are installed: asking for a missing one makes the
         // font system substitute what its rules pick for that name (a large CJK font for
         // "M PLUS Rounded 1c"), which is loaded just to draw Latin text.
+        // Looked up in the list of installed families itself: hasFamily() first asks the
+        // font system what the name stands for, one substitution run per name.
         static const QStringList installed = [] {
+            const QStringList families = QFontDatabase::families();
             QStringList found;
             for (const QString& family : {QStringLiteral("Nunito"), QStringLiteral("Varela Round"),
                                           QStringLiteral("M PLUS Rounded 1c")})
-                if (QFontDatabase::hasFamily(family))
+                if (families.contains(family, Qt::CaseInsensitive))
                     found.append(family);
             return found;
         }();
