@@ -18,11 +18,20 @@ QList<QImage> applicationIconPictures()
         if (!QFile::exists(path))
             continue;
         QImageReader reader(path, "png");
+        // Qt's own PNG reader, straight away: left to detect the format, the reader first
+        // loads every image-format plug-in installed to ask whether it reads "png".
+        reader.setAutoDetectImageFormat(false);
         const QImage picture = reader.read();
         if (!picture.isNull())
             pictures.append(picture);
     }
     return pictures;
+}
+
+void loadImageFormatPlugins()
+{
+    QImageReader reader(QStringLiteral(":/brindleaf/icon-16.png"));
+    reader.format();
 }
 
 QIcon applicationIcon(const QList<QImage>& pictures)

@@ -21,8 +21,14 @@ int main(int argc, char** argv)
     // another thread now, so it overlaps the monitor's and the tray's set-up (its functions
     // may be called from any thread). Joined before the application goes.
     const std::jthread fontDatabase([] { QFontDatabase::families(); });
-    // So are the window icon's pictures.
-    auto iconPictures = std::async(std::launch::async, applicationIconPictures);
+    // So are the window icon's pictures, and then the image-format plug-ins, which the
+    // console's tool bar needs (the icon is wanted before they are loaded).
+    std::promise<QList<QImage>> pictures;
+    auto iconPictures = pictures.get_future();
+    const std::jthread iconsAndPlugins([&pictures] {
+        pictures.set_value(applicationIconPictures());
+        loadImageFormatPlugins();
+    });
     // Closing the console leaves the tray icon running.
     QApplication::setQuitOnLastWindowClosed(false);
 
