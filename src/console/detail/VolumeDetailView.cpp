@@ -10,7 +10,12 @@
 VolumeDetailView::VolumeDetailView(QWidget* parent)
     : QScrollArea(parent)
 {
+    // Given to the scroll area while still empty: it shows the page it is given, and a page
+    // with its cards would be laid out then, at a guessed size, and again when the window
+    // shows. The cards show with the page.
     auto* page = new QWidget;
+    setWidget(page);
+    setWidgetResizable(true);
     m_heroFrame = new CardFrame({.radius = 16, .controlBackground = true, .borderOpacity = 0.07, .shadow = true}, page);
     m_hero = new HeroCardView(m_heroFrame);
     auto* heroLayout = new QVBoxLayout(m_heroFrame);
@@ -28,8 +33,6 @@ VolumeDetailView::VolumeDetailView(QWidget* parent)
         stack->addWidget(card);
     stack->addStretch(1);
 
-    setWidget(page);
-    setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFocusPolicy(Qt::NoFocus);
