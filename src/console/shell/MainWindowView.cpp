@@ -28,7 +28,6 @@ MainWindowView::MainWindowView(DiskMonitorService& monitor, AppSettings& setting
     , m_split(new QSplitter(Qt::Horizontal, m_console))
     , m_sidebar(new SidebarView)
     , m_detailColumn(new QStackedWidget)
-    , m_empty(new EmptyStateView)
     , m_toast(new ToastLine(m_console))
 {
     setWindowTitle(QStringLiteral("Brindleaf"));
@@ -38,7 +37,6 @@ MainWindowView::MainWindowView(DiskMonitorService& monitor, AppSettings& setting
 
     m_sidebar->setMinimumWidth(235);
     m_sidebar->setMaximumWidth(290);
-    m_detailColumn->addWidget(m_empty);
     m_split->addWidget(m_sidebar);
     m_split->addWidget(m_detailColumn);
     m_split->setStretchFactor(0, 0);
@@ -83,6 +81,18 @@ VolumeDetailView* MainWindowView::detail() const
     return m_detail;
 }
 
+// Made when first shown, as the detail page is: the first widget put into the column is shown
+// and laid out at once, so one made up front would load its fonts even when a volume is
+// selected from the start.
+EmptyStateView* MainWindowView::emptyState() const
+{
+    if (!m_empty) {
+        m_empty = new EmptyStateView;
+        m_detailColumn->addWidget(m_empty);
+    }
+    return m_empty;
+}
+
 void MainWindowView::setOnboardingPage(QWidget* page)
 {
     m_makeOnboarding = nullptr; // a page given replaces one still to be made
@@ -125,7 +135,7 @@ int MainWindowView::rebuildCount() const
 
 bool MainWindowView::showsEmptyState() const
 {
-    return m_detailColumn->currentWidget() == m_empty;
+    return m_empty && m_detailColumn->currentWidget() == m_empty;
 }
 
 void MainWindowView::rebuild()
@@ -162,7 +172,7 @@ void MainWindowView::rebuild()
                            *selected);
         m_detailColumn->setCurrentWidget(m_detail);
     } else {
-        m_empty->setModel(emptyStateModel(language));
+        emptyState()->setModel(emptyStateModel(language));
         m_detailColumn->setCurrentWidget(m_empty);
     }
 

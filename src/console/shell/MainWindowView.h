@@ -49,7 +49,7 @@ public:
     SidebarView* sidebar() const { return m_sidebar; }
     // Made when a volume is first selected: a start without one never builds the page.
     VolumeDetailView* detail() const;
-    EmptyStateView* emptyState() const { return m_empty; }
+    EmptyStateView* emptyState() const;
     ToastLine* toast() const { return m_toast; }
     QWidget* consolePage() const { return m_console; }
     bool showsEmptyState() const;
@@ -78,7 +78,7 @@ private:
     SidebarView* m_sidebar;
     QStackedWidget* m_detailColumn;
     mutable VolumeDetailView* m_detail = nullptr;
-    EmptyStateView* m_empty;
+    mutable EmptyStateView* m_empty = nullptr;
     ToastLine* m_toast;
     ConsolePage m_page = ConsolePage::console;
 };

@@ -5,9 +5,11 @@
 #include "console/detail/DetailCards.h"
 #include "console/detail/HeroCardView.h"
 #include "console/detail/VolumeDetailView.h"
+#include "console/shell/EmptyStateView.h"
 #include "console/shell/SheetChain.h"
 #include "console/sidebar/SidebarRowWidget.h"
 #include "console/sidebar/SidebarView.h"
+#include "ui/ElidedLabel.h"
 #include "ui/Spinner.h"
 #include "ui/SwitchButton.h"
 #include "ui/TintedButton.h"
@@ -15,6 +17,8 @@
 #include <QDialog>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <algorithm>
 
 class ConsoleBehaviourTest : public ConsoleWindowFixture {};
 
@@ -246,3 +250,24 @@ TEST_F(ConsoleBehaviourTest, SheetChainPresentsOneSheetAtATime)
 }
 
 #include "ConsoleBehaviourTest.moc"
+
+// The empty state is made only when it is first shown: a window that opens on a selected
+// volume has none, and it appears, shown and filled, once the last volume goes.
+TEST_F(ConsoleBehaviourTest, EmptyStateIsMadeWhenTheLastVolumeGoes)
+{
+    startMonitor();
+    monitor->setIsDemoModeEnabled(true);
+    settle();
+    openWindow();
+    ASSERT_FALSE(window->view()->showsEmptyState());
+    EXPECT_TRUE(window->findChildren<EmptyStateView*>().isEmpty());
+    EXPECT_TRUE(window->view()->detail()->isVisible());
+
+    monitor->setIsDemoModeEnabled(false);
+    settleWindow();
+    ASSERT_TRUE(window->view()->showsEmptyState());
+    EXPECT_TRUE(window->view()->emptyState()->isVisible());
+    EXPECT_FALSE(window->view()->detail()->isVisible());
+    const QList<ElidedLabel*> texts = window->view()->emptyState()->findChildren<ElidedLabel*>();
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const ElidedLabel* t) { return !t->text().isEmpty(); }));
+}
