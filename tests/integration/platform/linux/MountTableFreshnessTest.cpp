@@ -79,7 +79,11 @@ TEST(MountTableFreshness, AKernelFileSystemsValuesComeFromItsMountedDevice)
     QDir().mkpath(point);
     const ToolRun mounted = runTool(QStringLiteral("/usr/bin/mount"), {"-t", "ext4", device, point});
     const auto cleanUp = qScopeGuard([&] {
-        runTool(QStringLiteral("/usr/bin/umount"), {point});
+        // Something may still be reading the volume (a running copy of the program measuring
+        // it): as the test volumes do, the test's own clean-up then detaches it lazily, so no
+        // mount of the test stays behind.
+        if (runTool(QStringLiteral("/usr/bin/umount"), {point}).exitStatus != 0)
+            runTool(QStringLiteral("/usr/bin/umount"), {QStringLiteral("-l"), point});
         runTool(QStringLiteral("/usr/sbin/losetup"), {"-d", device});
         test_volumes::forgetImage(image);
     });
