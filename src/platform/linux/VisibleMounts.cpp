@@ -21,6 +21,30 @@ bool isSystemFolder(const QString& path)
     return isPathAtOrBelow(path, QStringLiteral("/run")) && !isPathAtOrBelow(path, QStringLiteral("/run/media"));
 }
 
+// What was worked out from the list last asked about, given again for the same list. "The
+// same" is one that shares the kept copy's data: the copy keeps that data alive, so a list
+// made since never shares it, and a changed list no longer does. Kept for the process's life
+// (probe workers may still ask while it ends).
+template <typename Item, typename Result>
+class LastResult {
+public:
+    template <typename Compute>
+    Result of(const QList<Item>& input, Compute compute)
+    {
+        std::lock_guard lock(m_mutex);
+        if (input.isEmpty() || !input.isSharedWith(m_input)) {
+            m_result = compute(input);
+            m_input = input;
+        }
+        return m_result;
+    }
+
+private:
+    std::mutex m_mutex;
+    QList<Item> m_input;
+    Result m_result;
+};
+
 } // namespace
 
 bool isNetworkFileSystemType(const QString& typeName)
@@ -53,23 +77,14 @@ std::optional<QList<MountTableLine>> readMountTable()
         return std::nullopt;
     // The reader hands out the same parsed table until the kernel changes it; its lines are
     // then the same too, and every scan reads the table.
-    // Never destroyed: a probe worker may still ask while the process ends.
-    struct Converted {
-        std::mutex mutex;
-        QList<MountEntry> from;
+    static auto* last = new LastResult<MountEntry, QList<MountTableLine>>; // never destroyed
+    return last->of(*entries, [](const QList<MountEntry>& from) {
         QList<MountTableLine> lines;
-    };
-    static auto* last = new Converted;
-    std::lock_guard lock(last->mutex);
-    if (entries->isEmpty() || !entries->isSharedWith(last->from)) {
-        QList<MountTableLine> lines;
-        lines.reserve(entries->size());
-        for (const auto& entry : *entries)
+        lines.reserve(from.size());
+        for (const auto& entry : from)
             lines.append(mountTableLineOf(entry));
-        last->from = *entries;
-        last->lines = lines;
-    }
-    return last->lines;
+        return lines;
+    });
 }
 
 bool isVisibleVolume(const MountTableLine& line)
@@ -136,20 +151,9 @@ QList<VolumeMount> visibleVolumesIn(const QList<MountTableLine>& table)
 QList<VolumeMount> visibleVolumes(const QList<MountTableLine>& table)
 {
     // The same table as last time (readMountTable() shares it while the kernel's is unchanged)
-    // has the same volumes: the copy kept here holds its data, so another table never shares it.
-    // Never destroyed, like the table's own copy.
-    struct Found {
-        std::mutex mutex;
-        QList<MountTableLine> table;
-        QList<VolumeMount> volumes;
-    };
-    static auto* last = new Found;
-    std::lock_guard lock(last->mutex);
-    if (table.isEmpty() || !table.isSharedWith(last->table)) {
-        last->volumes = visibleVolumesIn(table);
-        last->table = table;
-    }
-    return last->volumes;
+    // has the same volumes.
+    static auto* last = new LastResult<MountTableLine, QList<VolumeMount>>; // never destroyed
+    return last->of(table, visibleVolumesIn);
 }
 
 } // namespace platform
