@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 #endif
 
 namespace platform {
@@ -39,13 +40,13 @@ struct FreeDeleter {
 template <typename T>
 using XcbReply = std::unique_ptr<T, FreeDeleter<T>>;
 
-// Which of Mod1...Mod5 carry Alt, Super and NumLock on this server's keyboard map; the
-// usual assignment where the map says nothing.
-ModifierMasks modifierMasks(xcb_connection_t* connection, xcb_key_symbols_t* symbols)
+// Which of Mod1...Mod5 carry Alt, Super and NumLock on this server's keyboard map (asked for
+// with `request`); the usual assignment where the map says nothing.
+ModifierMasks modifierMasks(xcb_connection_t* connection, xcb_get_modifier_mapping_cookie_t request,
+                            xcb_key_symbols_t* symbols)
 {
     ModifierMasks masks;
-    XcbReply<xcb_get_modifier_mapping_reply_t> mapping(
-        xcb_get_modifier_mapping_reply(connection, xcb_get_modifier_mapping(connection), nullptr));
+    XcbReply<xcb_get_modifier_mapping_reply_t> mapping(xcb_get_modifier_mapping_reply(connection, request, nullptr));
     if (!mapping)
         return masks;
     const int perModifier = mapping->keycodes_per_modifier;
@@ -125,6 +126,8 @@ bool XcbHotKeyGrabber::grabEjectAllKey()
     }
     const xcb_window_t root = screens.data->root;
 
+    // Asked for now, so its answer comes back with the keyboard map's: one wait for both.
+    const xcb_get_modifier_mapping_cookie_t modifierMapping = xcb_get_modifier_mapping(connection);
     std::unique_ptr<xcb_key_symbols_t, void (*)(xcb_key_symbols_t*)> symbols(xcb_key_symbols_alloc(connection),
                                                                             xcb_key_symbols_free);
     std::vector<std::uint8_t> keycodes;
@@ -138,22 +141,23 @@ bool XcbHotKeyGrabber::grabEjectAllKey()
         return false;
     }
 
-    const ModifierMasks masks = modifierMasks(connection, symbols.get());
+    const ModifierMasks masks = modifierMasks(connection, modifierMapping, symbols.get());
     const auto required = static_cast<std::uint16_t>(XCB_MOD_MASK_CONTROL | masks.alt | masks.super);
     // The same combination with NumLock and CapsLock on, each alone and both.
     const std::uint16_t locks[] = {0, XCB_MOD_MASK_LOCK, masks.numLock,
                                    static_cast<std::uint16_t>(XCB_MOD_MASK_LOCK | masks.numLock)};
+    // Every variant is asked for before any answer is read: one wait for all of them.
+    std::vector<xcb_void_cookie_t> grabs;
+    for (const std::uint8_t keycode : keycodes)
+        for (const std::uint16_t lock : locks)
+            grabs.push_back(xcb_grab_key_checked(connection, 1, root, static_cast<std::uint16_t>(required | lock),
+                                                 keycode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
     int granted = 0;
-    for (const std::uint8_t keycode : keycodes) {
-        for (const std::uint16_t lock : locks) {
-            const xcb_void_cookie_t cookie =
-                xcb_grab_key_checked(connection, 1, root, static_cast<std::uint16_t>(required | lock), keycode,
-                                     XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
-            if (xcb_generic_error_t* error = xcb_request_check(connection, cookie))
-                std::free(error); // another program holds this variant
-            else
-                ++granted;
-        }
+    for (const xcb_void_cookie_t cookie : grabs) {
+        if (xcb_generic_error_t* error = xcb_request_check(connection, cookie))
+            std::free(error); // another program holds this variant
+        else
+            ++granted;
     }
     if (granted == 0) {
         xcb_disconnect(connection);
