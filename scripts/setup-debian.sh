@@ -7,7 +7,7 @@ packages=(
   # build
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qcoro-qt6-dev qtkeychain-qt6-dev
-  libmount-dev libblkid-dev libudev-dev libxcb1-dev libxcb-keysyms1-dev
+  libmount-dev libblkid-dev libudev-dev libxcb1-dev libxcb-keysyms1-dev libfontconfig-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # updates: the release image's signature check
   libssl-dev

@@ -1,9 +1,11 @@
 #include "app/AppIcon.h"
 #include "app/BrindleafApp.h"
 #include "app/SingleInstanceGuard.h"
+#include "platform/FontConfiguration.h"
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QScopeGuard>
 
 #include <future>
 #include <thread>
@@ -12,17 +14,27 @@
 
 int main(int argc, char** argv)
 {
+    // Text needs the font system's configuration and then Qt's font database, which is read in
+    // full the first time any text is measured. The configuration is read on another thread
+    // right away, while the application object connects to the display; the database follows
+    // there as soon as that object exists, overlapping the monitor's and the tray's set-up (its
+    // functions may be called from any thread).
+    std::promise<void> applicationMade;
+    std::jthread fontDatabase([made = applicationMade.get_future()] {
+        platform::loadFontConfiguration();
+        made.wait();
+        QFontDatabase::families();
+    });
     QApplication application(argc, argv);
+    applicationMade.set_value();
+    // Done before the application object goes.
+    const auto joinFontDatabase = qScopeGuard([&fontDatabase] { fontDatabase.join(); });
     QApplication::setApplicationName(QStringLiteral("brindleaf"));
     QApplication::setApplicationDisplayName(QStringLiteral("Brindleaf"));
     QApplication::setApplicationVersion(QStringLiteral(BRINDLEAF_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("brindleaf"));
-    // The font database is read in full the first time any text is measured; that starts on
-    // another thread now, so it overlaps the monitor's and the tray's set-up (its functions
-    // may be called from any thread). Joined before the application goes.
-    const std::jthread fontDatabase([] { QFontDatabase::families(); });
-    // So are the window icon's pictures, and then the image-format plug-ins, which the
-    // console's tool bar needs (the icon is wanted before they are loaded).
+    // The window icon's pictures are read on another thread too, and then the image-format
+    // plug-ins, which the console's tool bar needs (the icon is wanted before they are loaded).
     std::promise<QList<QImage>> pictures;
     auto iconPictures = pictures.get_future();
     const std::jthread iconsAndPlugins([&pictures] {
@@ -31,7 +43,6 @@ int main(int argc, char** argv)
     });
     // Closing the console leaves the tray icon running.
     QApplication::setQuitOnLastWindowClosed(false);
-
     SingleInstanceGuard guard;
     switch (guard.claim()) {
     case SingleInstanceGuard::Role::handedOver:
