@@ -1,7 +1,8 @@
 #include "ui/ThemeIcons.h"
 
+#include "ui/FirstPicture.h"
+
 #include <QApplication>
-#include <QTimer>
 #include <QWidget>
 
 namespace ThemeIcons {
@@ -38,7 +39,7 @@ bool isReady()
     }
     if (state() == State::idle) {
         state() = State::scheduled;
-        QTimer::singleShot(0, QCoreApplication::instance(), becomeReady);
+        FirstPicture::whenDrawn(QCoreApplication::instance(), becomeReady);
     }
     return false;
 }
