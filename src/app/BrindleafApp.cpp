@@ -9,6 +9,7 @@
 #include "menubar/tray/TrayIconController.h"
 #include "services/hotkey/HotKeyService.h"
 #include "ui/CoalescedCall.h"
+#include "ui/FirstPicture.h"
 
 #include <QApplication>
 #include <QLoggingCategory>
@@ -33,7 +34,6 @@ BrindleafApp::BrindleafApp(QObject* parent)
         .quit = [] { QCoreApplication::quit(); },
     };
     m_popup = new PopupController(m_monitor, hooks, hotKeyText, this);
-
     m_console = makeConsoleWindow(m_monitor);
     m_menuBar = new AppMenuBar(m_monitor, hotKeyText, m_console);
     m_console->setMenuBar(m_menuBar);
@@ -63,10 +63,10 @@ BrindleafApp::~BrindleafApp()
 void BrindleafApp::start()
 {
     showConsole();
-    // The tray icon goes up in the next turn of the event loop: its handshake with the tray host
-    // then fills the wait for the window manager to map the console, which the console's first
-    // picture waits for anyway.
-    QTimer::singleShot(0, this, [this] {
+    // The tray icon goes up once the console's first picture is drawn: making it asks the
+    // session bus for a StatusNotifierItem host and then talks with the tray host, waits that
+    // first picture need not include.
+    FirstPicture::whenDrawn(this, [this] {
         m_tray->show();
         qCInfo(lcApp) << "started; tray host present:" << QSystemTrayIcon::isSystemTrayAvailable();
     });

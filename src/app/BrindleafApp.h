@@ -20,7 +20,7 @@ public:
     explicit BrindleafApp(QObject* parent = nullptr);
     ~BrindleafApp() override;
 
-    // Shows the console window, and the tray icon in the next turn of the event loop.
+    // Shows the console window, and the tray icon once the console has drawn its first picture.
     void start();
     // Shows the console window (again) and brings it to the front.
     void showConsole();

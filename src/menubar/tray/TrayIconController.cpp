@@ -7,16 +7,9 @@
 
 TrayIconController::TrayIconController(QObject* parent)
     : QObject(parent)
-    , m_tray(new QSystemTrayIcon(this))
     , m_menu(new QMenu())
 {
-    m_tray->setToolTip(QStringLiteral("Brindleaf"));
     m_menu->setAccessibleName(QStringLiteral("Brindleaf"));
-    m_tray->setContextMenu(m_menu);
-    connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger)
-            Q_EMIT clicked(geometry());
-    });
     connect(m_menu, &QMenu::aboutToShow, this, [this] { m_menuOpen = true; });
     connect(m_menu, &QMenu::aboutToHide, this, [this] {
         m_menuOpen = false;
@@ -34,8 +27,8 @@ void TrayIconController::update(TrayIconState state, const QList<TrayMenuItem>& 
 {
     if (m_state != state) {
         m_state = state;
-        m_tray->setIcon(TrayIconPainter::icon(state));
-        ++m_iconAssignments;
+        if (m_tray)
+            setPicture();
     }
     m_items = items;
     rebuildMenu();
@@ -43,12 +36,31 @@ void TrayIconController::update(TrayIconState state, const QList<TrayMenuItem>& 
 
 void TrayIconController::show()
 {
+    if (!m_tray) {
+        // Made only now: making it asks the session bus whether a StatusNotifierItem host is
+        // there, a wait the console's first picture need not include.
+        m_tray = new QSystemTrayIcon(this);
+        m_tray->setToolTip(QStringLiteral("Brindleaf"));
+        m_tray->setContextMenu(m_menu);
+        connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+            if (reason == QSystemTrayIcon::Trigger)
+                Q_EMIT clicked(geometry());
+        });
+        if (m_state)
+            setPicture();
+    }
     m_tray->show();
+}
+
+void TrayIconController::setPicture()
+{
+    m_tray->setIcon(TrayIconPainter::icon(*m_state));
+    ++m_iconAssignments;
 }
 
 QRect TrayIconController::geometry() const
 {
-    return m_tray->geometry();
+    return m_tray ? m_tray->geometry() : QRect();
 }
 
 void TrayIconController::rebuildMenu()

@@ -26,12 +26,13 @@ public:
     // Shows the picture of `state` and the menu `items`. While the menu is open its new items
     // wait until it closes, so an open menu never changes under the pointer.
     void update(TrayIconState state, const QList<TrayMenuItem>& items);
+    // Puts the icon in the tray; the icon itself is made on the first call.
     void show();
 
     std::optional<TrayIconState> shownState() const { return m_state; }
     int iconAssignments() const { return m_iconAssignments; }
     QMenu* menu() const { return m_menu; }
-    QSystemTrayIcon* trayIcon() const { return m_tray; }
+    QSystemTrayIcon* trayIcon() const { return m_tray; } // nothing before the first show()
     // The icon's place on the screen; empty where the host does not say (StatusNotifierItem).
     QRect geometry() const;
 
@@ -42,8 +43,9 @@ Q_SIGNALS:
 
 private:
     void rebuildMenu();
+    void setPicture();
 
-    QSystemTrayIcon* m_tray;
+    QSystemTrayIcon* m_tray = nullptr;
     QMenu* m_menu;
     std::optional<TrayIconState> m_state;
     QList<TrayMenuItem> m_items;

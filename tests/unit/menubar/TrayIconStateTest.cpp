@@ -82,6 +82,13 @@ TEST(TrayMenuModel, OffersWhatThePopupOffers)
 TEST(TrayIconController, SetsThePictureOnlyWhenTheStateChangesAndKeepsMenuEntries)
 {
     TrayIconController tray;
+    // The state known before the icon is made is its first picture.
+    tray.update(TrayIconState::good, {});
+    EXPECT_EQ(tray.trayIcon(), nullptr);
+    EXPECT_EQ(tray.iconAssignments(), 0);
+    tray.show();
+    ASSERT_NE(tray.trayIcon(), nullptr);
+    EXPECT_FALSE(tray.trayIcon()->icon().isNull());
     const QList<TrayMenuItem> items = trayMenuItems({.ejectableVolumes = {popupVolume({})}});
     tray.update(TrayIconState::good, items);
     QAction* first = tray.menu()->actions().first();
@@ -92,6 +99,7 @@ TEST(TrayIconController, SetsThePictureOnlyWhenTheStateChangesAndKeepsMenuEntrie
     EXPECT_EQ(tray.menu()->actions().first(), first);
     EXPECT_EQ(first->text(), QStringLiteral("Eject — Renamed"));
     EXPECT_EQ(tray.trayIcon()->toolTip(), QStringLiteral("Brindleaf"));
+    EXPECT_EQ(tray.trayIcon()->contextMenu(), tray.menu());
 
     tray.update(TrayIconState::attention, items);
     EXPECT_EQ(tray.iconAssignments(), 2);
