@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/AppWindowIcon.h"
 #include "unit/console/ConsoleTestVolumes.h"
 #include "unit/monitor/MonitorFixture.h"
 #include "support/ShotPalette.h"
@@ -20,6 +21,8 @@
 // language and either shade.
 class ConsoleWindowFixture : public MonitorFixture {
 protected:
+    AppWindowIcon appIcon; // as the program sets it
+
     void SetUp() override
     {
         MonitorFixture::SetUp();

@@ -1,10 +1,10 @@
-#include "app/AppIcon.h"
 #include "menubar/popup/MenuBarPopupView.h"
 #include "menubar/popup/PopupCardWidget.h"
 #include "menubar/popup/PopupCompactRowButton.h"
 #include "menubar/popup/PopupSections.h"
 #include "menubar/popup/PopupTileButton.h"
 #include "support/AccessibilityWalk.h"
+#include "support/AppWindowIcon.h"
 #include "support/PlatformFixture.h"
 #include "support/ShotPalette.h"
 #include "unit/menubar/PopupTestVolumes.h"
@@ -68,7 +68,6 @@ protected:
     void SetUp() override
     {
         PlatformFixture::SetUp();
-        QApplication::setWindowIcon(applicationIcon());
         m_savedPalette = QApplication::palette();
     }
 
@@ -78,6 +77,7 @@ protected:
         PlatformFixture::TearDown();
     }
 
+    AppWindowIcon m_icon; // as the program sets it
     QPalette m_savedPalette;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/AppWindowIcon.h"
 #include "unit/monitor/MonitorFixture.h"
 
 #include "platform/fake/FakeUpdateHost.h"
@@ -17,6 +18,8 @@
 // <build>/ui-shots/ for a person to look at.
 class SheetShotsFixture : public MonitorFixture {
 protected:
+    AppWindowIcon appIcon; // as the program sets it
+
     void SetUp() override
     {
         MonitorFixture::SetUp();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/AppWindowIcon.h"
 #include "support/PlatformFixture.h"
 #include "support/WaitUntil.h"
 
@@ -30,6 +31,8 @@
 // the test says, and the notch panel never shows.
 class SheetsFixture : public PlatformFixture {
 protected:
+    AppWindowIcon appIcon; // as the program sets it
+
     void SetUp() override
     {
         PlatformFixture::SetUp();

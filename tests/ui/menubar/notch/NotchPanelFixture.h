@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/AppWindowIcon.h"
 #include "support/PlatformFixture.h"
 #include "menubar/notch/NotchCardWidget.h"
 #include "menubar/notch/NotchHUDController.h"
@@ -20,6 +21,8 @@
 // with or without a compositor.
 class NotchPanelFixture : public PlatformFixture {
 protected:
+    AppWindowIcon appIcon; // as the program sets it
+
     void SetUp() override
     {
         PlatformFixture::SetUp();
