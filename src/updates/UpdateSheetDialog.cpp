@@ -29,10 +29,13 @@ constexpr int kNotesMaxHeight = 130;
 QPixmap applicationIcon(qreal size)
 {
     const qreal ratio = 2.0;
-    QPixmap source = QApplication::windowIcon().pixmap(QSize(static_cast<int>(size * ratio), static_cast<int>(size * ratio)));
+    const int side = static_cast<int>(size * ratio);
+    const QPixmap source = QApplication::windowIcon().pixmap(QSize(side, side));
     if (source.isNull())
         return sheetSymbol(QStringLiteral("app.icon"), size, Qt::white, ratio);
-    QPixmap rounded(source.size());
+    // The window icon's largest picture can be smaller than asked for; it is drawn to fill
+    // the whole place, not left in its corner.
+    QPixmap rounded(side, side);
     rounded.fill(Qt::transparent);
     QPainter painter(&rounded);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -40,7 +43,7 @@ QPixmap applicationIcon(qreal size)
     QPainterPath clip;
     clip.addRoundedRect(QRectF(rounded.rect()), 10 * ratio, 10 * ratio);
     painter.setClipPath(clip);
-    painter.drawPixmap(0, 0, source);
+    painter.drawPixmap(rounded.rect(), source);
     painter.end();
     rounded.setDevicePixelRatio(ratio);
     return rounded;
