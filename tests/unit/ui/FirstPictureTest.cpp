@@ -1,5 +1,8 @@
 #include "ui/FirstPicture.h"
 
+#include "support/PaintCounter.h"
+#include "support/WaitUntil.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QWidget>
@@ -11,22 +14,10 @@
 
 namespace {
 
-class PaintCounter final : public QWidget {
-public:
-    int paints = 0;
-
-protected:
-    void paintEvent(QPaintEvent*) override { ++paints; }
-};
-
-// Turns the event loop until done() or `limit` has passed; the time it took.
-qint64 turnEventLoopUntil(const std::function<bool()>& done, qint64 limit = 3000)
+// Turns the event loop for `ms` without waiting for anything.
+void turnEventLoopFor(int ms)
 {
-    QElapsedTimer waited;
-    waited.start();
-    while (!done() && waited.elapsed() < limit)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return waited.elapsed();
+    waitUntil([] { return false; }, ms);
 }
 
 class FirstPictureTest : public ::testing::Test {
@@ -45,19 +36,19 @@ TEST_F(FirstPictureTest, WaitsForTheFirstWindowToBeDrawnThenRunsOnce)
         ++calls;
         paintsAtCall = window.paints;
     });
-    turnEventLoopUntil([] { return false; }, 100);
+    turnEventLoopFor(100);
     EXPECT_EQ(calls, 0) << "ran before any window was shown";
 
     window.resize(40, 40);
     window.show();
-    turnEventLoopUntil([&] { return calls > 0; });
+    waitUntil([&] { return calls > 0; }, 3000);
     EXPECT_EQ(calls, 1);
     EXPECT_GT(paintsAtCall, 0) << "ran before the window's first picture";
 
     // Exposed again (hidden and shown): nothing runs twice.
     window.hide();
     window.show();
-    turnEventLoopUntil([] { return false; }, 100);
+    turnEventLoopFor(100);
     EXPECT_EQ(calls, 1);
 }
 
@@ -69,21 +60,21 @@ TEST_F(FirstPictureTest, OnceDrawnLaterCallsRunInTheNextTurnUnlessTheirContextIs
     QObject first;
     bool drawn = false;
     FirstPicture::whenDrawn(&first, [&] { drawn = true; });
-    turnEventLoopUntil([&] { return drawn; });
+    waitUntil([&] { return drawn; }, 3000);
     ASSERT_TRUE(drawn);
 
     QObject context;
     bool ran = false;
     FirstPicture::whenDrawn(&context, [&] { ran = true; });
     EXPECT_FALSE(ran) << "ran inside the call rather than in the next turn";
-    turnEventLoopUntil([&] { return ran; });
+    waitUntil([&] { return ran; }, 3000);
     EXPECT_TRUE(ran);
 
     bool ranForGone = false;
     auto gone = std::make_unique<QObject>();
     FirstPicture::whenDrawn(gone.get(), [&] { ranForGone = true; });
     gone.reset();
-    turnEventLoopUntil([] { return false; }, 100);
+    turnEventLoopFor(100);
     EXPECT_FALSE(ranForGone);
 }
 
@@ -107,9 +98,11 @@ TEST_F(FirstPictureTest, AskedWhileTheFirstPictureIsDrawnRunsRightAfterIt)
     window.onFirstPaint = [&] { FirstPicture::whenDrawn(&window, [&] { ran = true; }); };
     window.resize(40, 40);
     window.show();
-    const qint64 took = turnEventLoopUntil([&] { return ran; });
+    QElapsedTimer waited;
+    waited.start();
+    waitUntil([&] { return ran; }, 3000);
     EXPECT_TRUE(ran);
-    EXPECT_LT(took, 500);
+    EXPECT_LT(waited.elapsed(), 500);
 }
 
 TEST_F(FirstPictureTest, WithoutAnyWindowWhatWaitsRunsAfterASecond)
@@ -119,7 +112,7 @@ TEST_F(FirstPictureTest, WithoutAnyWindowWhatWaitsRunsAfterASecond)
     QElapsedTimer waited;
     waited.start();
     FirstPicture::whenDrawn(&context, [&] { ran = true; });
-    turnEventLoopUntil([&] { return ran; });
+    waitUntil([&] { return ran; }, 3000);
     EXPECT_TRUE(ran);
     EXPECT_GE(waited.elapsed(), 900);
 }
@@ -137,7 +130,7 @@ TEST_F(FirstPictureTest, AContextGoneBeforeTheFirstPictureIsSkipped)
     PaintCounter window;
     window.resize(40, 40);
     window.show();
-    turnEventLoopUntil([&] { return ranForKept; });
+    waitUntil([&] { return ranForKept; }, 3000);
     EXPECT_TRUE(ranForKept);
     EXPECT_FALSE(ranForGone);
 }

@@ -1,5 +1,7 @@
 #include "ui/ThemeIcons.h"
 
+#include "support/PaintCounter.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -12,14 +14,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-class PaintCounter final : public QWidget {
-public:
-    int paints = 0;
-
-protected:
-    void paintEvent(QPaintEvent*) override { ++paints; }
-};
 
 void turnEventLoopUntil(const std::function<bool()>& done)
 {
