@@ -16,7 +16,6 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QSystemTrayIcon>
-#include <QTimer>
 
 Q_LOGGING_CATEGORY(lcApp, "brindleaf.app")
 
