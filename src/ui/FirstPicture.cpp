@@ -20,6 +20,12 @@ constexpr auto kAtTheLatest = std::chrono::seconds(1);
 // Watches the program's windows until the first is exposed, then runs what waited for it.
 class Watcher final : public QObject {
 public:
+    Watcher()
+    {
+        m_latest.setSingleShot(true);
+        m_latest.callOnTimeout(this, [this] { drawn(); });
+    }
+
     void add(QObject* context, std::function<void()> then)
     {
         if (m_drawn) {
@@ -36,8 +42,6 @@ public:
         if (!m_watching) {
             m_watching = true;
             QCoreApplication::instance()->installEventFilter(this);
-            m_latest.setSingleShot(true);
-            m_latest.callOnTimeout(this, [this] { drawn(); });
             m_latest.start(kAtTheLatest);
         }
     }
