@@ -1,13 +1,12 @@
 #include "app/SingleInstanceGuard.h"
 
+#include "platform/LocalLine.h"
 #include "platform/PrivateFolder.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QThread>
@@ -87,55 +86,32 @@ SingleInstanceGuard::Role SingleInstanceGuard::claim(std::chrono::milliseconds a
 
 bool SingleInstanceGuard::listen()
 {
-    m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    // We hold the lock, so a socket file still there was left by a copy that died.
-    QLocalServer::removeServer(socketPath());
-    if (!m_server->listen(socketPath())) {
-        m_failure = m_server->errorString();
-        return false;
-    }
-    connect(m_server, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* peer = m_server->nextPendingConnection()) {
-            connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
-            connect(peer, &QLocalSocket::readyRead, this, [this, peer] {
-                if (!peer->canReadLine()) {
-                    if (peer->bytesAvailable() > 64)
-                        peer->disconnectFromServer();
-                    return;
-                }
-                const QByteArray line = peer->readLine(64);
-                if (line == reopenMessage) {
-                    qCInfo(lcInstance) << "another start asked this copy to come forward";
-                    peer->write("ok\n");
-                    peer->flush();
-                    Q_EMIT reopenRequested();
-                }
-                peer->disconnectFromServer();
-            });
-        }
+    auto server = std::make_unique<platform::LocalLineServer>([](const QByteArray& line) {
+        if (line != reopenMessage)
+            return QByteArray();
+        qCInfo(lcInstance) << "another start asked this copy to come forward";
+        return QByteArrayLiteral("ok\n");
     });
+    // We hold the lock, so a socket file still there was left by a copy that died.
+    if (!server->listen(socketPath(), &m_failure))
+        return false;
+    // Raised once the answer is out, so the other start can end while this one comes forward.
+    connect(server.get(), &platform::LocalLineServer::lineReceived, this, [this](const QByteArray& line) {
+        if (line == reopenMessage)
+            Q_EMIT reopenRequested();
+    });
+    m_server = std::move(server);
     qCInfo(lcInstance) << "listening on" << socketPath();
     return true;
 }
 
 bool SingleInstanceGuard::sendReopen(std::chrono::milliseconds timeout)
 {
-    QLocalSocket socket;
-    socket.connectToServer(socketPath());
-    if (!socket.waitForConnected(int(timeout.count())))
-        return false;
-    socket.write(reopenMessage);
-    if (!socket.waitForBytesWritten(int(timeout.count())))
-        return false;
     // The answer says the first copy read the request (and not that a dying copy merely
     // accepted the connection).
-    const QDeadlineTimer deadline(std::max<std::chrono::milliseconds>(timeout, std::chrono::milliseconds(2000)));
-    while (!socket.canReadLine() && !deadline.hasExpired())
-        if (!socket.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime()))))
-            break;
-    const bool answered = socket.canReadLine() && socket.readLine() == QByteArrayLiteral("ok\n");
-    socket.disconnectFromServer();
+    const auto answer = platform::exchangeLocalLine(socketPath(), reopenMessage, timeout,
+                                                    std::max<std::chrono::milliseconds>(timeout, std::chrono::milliseconds(2000)));
+    const bool answered = answer == QByteArrayLiteral("ok\n");
     if (answered)
         qCInfo(lcInstance) << "handed over to the running copy";
     return answered;

@@ -7,7 +7,9 @@
 #include <chrono>
 #include <memory>
 
-class QLocalServer;
+namespace platform {
+class LocalLineServer;
+}
 
 // Keeps one running copy per user session. The first copy holds a lock file for its whole
 // run and listens on a local socket beside it; a later copy finds the lock held, hands
@@ -51,5 +53,7 @@ private:
     QString m_folder;
     QString m_failure;
     std::unique_ptr<QLockFile> m_lock;
-    QLocalServer* m_server = nullptr;
+    // After the lock, so it goes first: its socket file is removed while the lock still
+    // keeps a next copy from binding a new one there.
+    std::unique_ptr<platform::LocalLineServer> m_server;
 };
