@@ -2,14 +2,13 @@
 
 #include "monitor/DiskMonitorService.h"
 #include "core/settings/AppSettings.h"
+#include "platform/HttpTransport.h"
 #include "services/ntfs/NTFSDriverService.h"
 #include "updates/BundleInfo.h"
 #include "updates/FeedbackReport.h"
 #include "updates/FeedbackTexts.h"
-#include "updates/HttpTransfer.h"
 #include "updates/UpdatesLog.h"
 
-#include <QNetworkRequest>
 #include <QPointer>
 
 namespace {
@@ -149,22 +148,23 @@ QCoro::Task<bool> FeedbackService::submit(DiskMonitorService& monitor)
     if (m_includeDiagnostics)
         input.diagnostics = buildDiagnosticsSummary(monitor);
 
-    QNetworkRequest request(m_configuration.endpointURL);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    request.setRawHeader("apikey", m_configuration.publishableKey);
-    request.setTransferTimeout(static_cast<int>(m_configuration.requestTimeout.count()));
-    if (m_configuration.sslConfiguration)
-        request.setSslConfiguration(*m_configuration.sslConfiguration);
+    platform::HttpRequest request{.url = m_configuration.endpointURL,
+                                  .method = "POST",
+                                  .body = feedbackReportBody(input),
+                                  .headers = {{"Content-Type", "application/json"},
+                                              {"apikey", m_configuration.publishableKey}},
+                                  .timeout = m_configuration.requestTimeout,
+                                  .trustedCertificatesPem = m_configuration.trustedCertificatesPem};
 
     qCInfo(lcUpdates) << "sending an issue report to" << m_configuration.endpointURL.host();
     QPointer<FeedbackService> self(this);
-    auto send = fetchCapped(m_network, request, "POST", feedbackReportBody(input), m_configuration.replySizeLimit, {});
-    const HttpOutcome outcome = co_await std::move(send);
+    auto send = platform::HttpTransport::shared()->fetchCapped(request, m_configuration.replySizeLimit, {});
+    const platform::HttpOutcome outcome = co_await std::move(send);
     if (!self)
         co_return false;
 
     bool accepted = false;
-    if (outcome.failure == HttpOutcome::Failure::transport) {
+    if (outcome.failure == platform::HttpOutcome::Failure::transport) {
         qCWarning(lcUpdates) << "issue report not delivered:" << outcome.errorText;
         setErrorMessage(feedbackTexts::serverUnreachable(language));
     } else if (outcome.isSuccessStatus()) {

@@ -4,7 +4,6 @@
 #include "updates/UpdateConfiguration.h"
 
 #include <QJsonObject>
-#include <QNetworkAccessManager>
 #include <QObject>
 #include <QString>
 
@@ -76,7 +75,6 @@ private:
     void setSubmittedReportID(std::optional<QString> id);
 
     FeedbackConfiguration m_configuration;
-    QNetworkAccessManager m_network;
     bool m_isShowingSheet = false;
     FeedbackCategory m_category = FeedbackCategory::crashEject;
     QString m_descriptionText;

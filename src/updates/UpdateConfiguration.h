@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QSet>
-#include <QSslConfiguration>
 #include <QString>
 #include <QUrl>
 
@@ -16,7 +15,7 @@ struct UpdaterConfiguration {
     QUrl webRootURL;                     // https://<web host>/
     QSet<QString> trustedDownloadHosts;  // lower-case host names, matched exactly
     QByteArray signingPublicKey;         // raw 32-byte Ed25519 key; empty: nothing installs
-    std::optional<QSslConfiguration> sslConfiguration; // the system's trust when absent
+    QByteArray trustedCertificatesPem;   // stands in for the system's trust when set
     std::chrono::milliseconds requestTimeout{15000};
     std::chrono::milliseconds autoCheckDelay{4000};
     qint64 feedSizeLimit = 1024 * 1024;
@@ -28,7 +27,7 @@ struct UpdaterConfiguration {
 struct FeedbackConfiguration {
     QUrl endpointURL;                    // https://<API host>/functions/v1/submit-bug-report
     QByteArray publishableKey;
-    std::optional<QSslConfiguration> sslConfiguration;
+    QByteArray trustedCertificatesPem;
     std::chrono::milliseconds requestTimeout{15000};
     qint64 replySizeLimit = 64 * 1024;
 

@@ -3,10 +3,10 @@
 
 #include "core/concurrency/Detached.h"
 #include "core/settings/AppSettings.h"
+#include "platform/HttpTransport.h"
 #include "platform/ProcessRunner.h"
 #include "platform/ToolTable.h"
 #include "platform/UpdateHost.h"
-#include "updates/HttpTransfer.h"
 #include "updates/ImageSignature.h"
 #include "updates/InstallScript.h"
 #include "updates/ReleaseFeed.h"
@@ -87,12 +87,11 @@ QCoro::Task<void> UpdateService::runDownloadAndInstall(AppReleaseInfo release)
     }
 
     setStatus(UpdateStatus::downloading(0.05));
-    QNetworkRequest request(release.downloadURL);
-    request.setTransferTimeout(static_cast<int>(m_configuration.requestTimeout.count()));
-    if (m_configuration.sslConfiguration)
-        request.setSslConfiguration(*m_configuration.sslConfiguration);
+    platform::HttpRequest request{.url = release.downloadURL,
+                                  .timeout = m_configuration.requestTimeout,
+                                  .trustedCertificatesPem = m_configuration.trustedCertificatesPem};
     const QSet<QString> hosts = m_configuration.trustedDownloadHosts;
-    RedirectGuard redirects = [hosts](const QUrl& target) { return ::isTrustedDownloadURL(target, hosts); };
+    platform::RedirectGuard redirects = [hosts](const QUrl& target) { return ::isTrustedDownloadURL(target, hosts); };
     const QString downloadPath =
         folder + QStringLiteral("/bf-dl-") + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".sqfs");
 
@@ -102,8 +101,8 @@ QCoro::Task<void> UpdateService::runDownloadAndInstall(AppReleaseInfo release)
         if (self)
             self->setStatus(UpdateStatus::downloading(fraction));
     };
-    auto download = downloadToFile(m_network, request, downloadPath, redirects, onProgress);
-    const HttpOutcome outcome = co_await std::move(download);
+    auto download = platform::HttpTransport::shared()->downloadToFile(request, downloadPath, redirects, onProgress);
+    const platform::HttpOutcome outcome = co_await std::move(download);
     if (!self)
         co_return;
 

@@ -1,15 +1,14 @@
 #include "updates/UpdateService.h"
 
 #include "core/settings/AppSettings.h"
+#include "platform/HttpTransport.h"
 #include "platform/UserDefaults.h"
 #include "updates/BundleInfo.h"
-#include "updates/HttpTransfer.h"
 #include "updates/ReleaseFeed.h"
 #include "updates/UpdateTexts.h"
 #include "updates/UpdatesLog.h"
 
 #include <QDateTime>
-#include <QNetworkRequest>
 #include <QPointer>
 #include <QTimer>
 
@@ -126,24 +125,22 @@ QCoro::Task<void> UpdateService::checkForUpdates(bool userInitiated)
     if (userInitiated)
         setIsShowingUpdateSheet(true);
 
-    QNetworkRequest request(m_configuration.feedURL);
-    request.setRawHeader("Accept", "application/json");
-    request.setRawHeader("User-Agent", "Brindleaf/" + currentVersion().toUtf8());
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setTransferTimeout(static_cast<int>(m_configuration.requestTimeout.count()));
-    if (m_configuration.sslConfiguration)
-        request.setSslConfiguration(*m_configuration.sslConfiguration);
+    platform::HttpRequest request{.url = m_configuration.feedURL,
+                                  .headers = {{"Accept", "application/json"},
+                                              {"User-Agent", "Brindleaf/" + currentVersion().toUtf8()}},
+                                  .timeout = m_configuration.requestTimeout,
+                                  .trustedCertificatesPem = m_configuration.trustedCertificatesPem};
     const QSet<QString> hosts = m_configuration.trustedDownloadHosts;
-    RedirectGuard guard = [hosts](const QUrl& target) { return ::isTrustedDownloadURL(target, hosts); };
+    platform::RedirectGuard guard = [hosts](const QUrl& target) { return ::isTrustedDownloadURL(target, hosts); };
 
     qCInfo(lcUpdates) << "checking the release feed" << m_configuration.feedURL.toString();
     QPointer<UpdateService> self(this);
-    auto fetch = fetchCapped(m_network, request, "GET", {}, m_configuration.feedSizeLimit, guard);
-    const HttpOutcome outcome = co_await std::move(fetch);
+    auto fetch = platform::HttpTransport::shared()->fetchCapped(request, m_configuration.feedSizeLimit, guard);
+    const platform::HttpOutcome outcome = co_await std::move(fetch);
     if (!self)
         co_return;
 
-    if (outcome.failure == HttpOutcome::Failure::transport) {
+    if (outcome.failure == platform::HttpOutcome::Failure::transport) {
         qCWarning(lcUpdates) << "feed request failed:" << outcome.errorText;
         setStatus(userInitiated ? UpdateStatus::error(updateTexts::checkFailed(language)) : UpdateStatus::idle());
         co_return;

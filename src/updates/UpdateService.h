@@ -4,7 +4,6 @@
 #include "updates/UpdateConfiguration.h"
 #include "updates/UpdateStatus.h"
 
-#include <QNetworkAccessManager>
 #include <QObject>
 #include <QString>
 
@@ -69,7 +68,6 @@ private:
     QCoro::Task<void> launchSelfReplaceScript(QString imagePath, QString targetAppPath, QString privateFolder);
 
     UpdaterConfiguration m_configuration;
-    QNetworkAccessManager m_network;
     UpdateStatus m_status = UpdateStatus::idle();
     bool m_isShowingUpdateSheet = false;
     bool m_autoCheckEnabled = true;

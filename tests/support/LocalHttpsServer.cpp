@@ -229,13 +229,6 @@ void LocalHttpsServer::setHandler(Handler handler)
     m_handler = std::move(handler);
 }
 
-QSslConfiguration LocalHttpsServer::clientConfiguration() const
-{
-    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-    configuration.setCaCertificates({m_certificate});
-    return configuration;
-}
-
 QList<SeenRequest> LocalHttpsServer::requests() const
 {
     QMutexLocker lock(&m_mutex);

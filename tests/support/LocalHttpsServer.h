@@ -58,8 +58,9 @@ public:
 
     // Answers every request; the handler runs on the server's thread.
     void setHandler(Handler handler);
-    // A client configuration that trusts this server's certificate (and nothing else).
-    QSslConfiguration clientConfiguration() const;
+    // The certificate a client trusts in place of the system's, so it trusts this server
+    // and nothing else.
+    QByteArray trustedCertificatePem() const { return m_certificate.toPem(); }
     QList<SeenRequest> requests() const;
     // The server's certificate, for a client in another process to trust.
     QSslCertificate certificate() const { return m_certificate; }

@@ -42,7 +42,7 @@ protected:
         platform::UpdateHost::install(host);
         configuration.endpointURL = server.url(QStringLiteral("/functions/v1/submit-bug-report"));
         configuration.publishableKey = "bl_publishable_TestKey0123456789abcdefghijkl";
-        configuration.sslConfiguration = server.clientConfiguration();
+        configuration.trustedCertificatesPem = server.trustedCertificatePem();
         configuration.requestTimeout = std::chrono::milliseconds(2000);
         FeedbackService::resetSharedForTesting();
         FeedbackService::setConfigurationForTesting(configuration);

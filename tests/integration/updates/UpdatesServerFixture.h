@@ -38,7 +38,7 @@ protected:
         configuration.webRootURL = server.url(QStringLiteral("/"));
         configuration.trustedDownloadHosts = {QStringLiteral("127.0.0.1")};
         configuration.signingPublicKey = key.publicKey();
-        configuration.sslConfiguration = server.clientConfiguration();
+        configuration.trustedCertificatesPem = server.trustedCertificatePem();
         configuration.requestTimeout = std::chrono::milliseconds(1500);
         configuration.autoCheckDelay = std::chrono::hours(1);
         UpdateService::resetSharedForTesting();

@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QSslCertificate>
 #include <QTimer>
 
 namespace {
@@ -29,9 +28,9 @@ int main(int argc, char** argv)
     configuration.webRootURL = configuration.feedURL.resolved(QUrl(QStringLiteral("/")));
     configuration.trustedDownloadHosts = {configuration.feedURL.host()};
     configuration.signingPublicKey = QByteArray::fromBase64(qgetenv("BRINDLEAF_PROBE_PUBLIC_KEY"));
-    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-    ssl.setCaCertificates(QSslCertificate::fromPath(qEnvironmentVariable("BRINDLEAF_PROBE_CA")));
-    configuration.sslConfiguration = ssl;
+    QFile certificate(qEnvironmentVariable("BRINDLEAF_PROBE_CA"));
+    if (certificate.open(QIODevice::ReadOnly))
+        configuration.trustedCertificatesPem = certificate.readAll();
     configuration.autoCheckDelay = std::chrono::hours(1);
     UpdateService::setConfigurationForTesting(configuration);
 

@@ -1,17 +1,23 @@
-#include "updates/HttpTransfer.h"
-
-#include "updates/UpdatesLog.h"
+#include "platform/HttpTransport.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QPointer>
+#include <QNetworkRequest>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 
 #include <QCoroSignal>
 
 #include <algorithm>
 #include <memory>
+
+// A category of its own: this module carries no copy of the program's shared ones.
+Q_LOGGING_CATEGORY(lcHttp, "brindleaf.platform.http")
+
+namespace platform {
 
 namespace {
 
@@ -47,11 +53,11 @@ void watchRedirects(QNetworkReply* reply, const RedirectGuard& guard, bool& refu
         return;
     QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, guard, &refused](const QUrl& target) {
         if (guard(target)) {
-            qCInfo(lcUpdates) << "following redirect to" << target.toString(QUrl::RemoveQuery);
+            qCInfo(lcHttp) << "following redirect to" << target.toString(QUrl::RemoveQuery);
             Q_EMIT reply->redirectAllowed();
             return;
         }
-        qCWarning(lcUpdates) << "refused redirect to" << target.toString(QUrl::RemoveQuery);
+        qCWarning(lcHttp) << "refused redirect to" << target.toString(QUrl::RemoveQuery);
         refused = true;
         reply->abort();
     });
@@ -74,13 +80,41 @@ bool isTransportFailure(QNetworkReply* reply)
         || reply->error() < QNetworkReply::ContentAccessDenied;
 }
 
+QNetworkRequest toNetworkRequest(const HttpRequest& input)
+{
+    QNetworkRequest request(input.url);
+    for (const auto& [name, value] : input.headers)
+        request.setRawHeader(name, value);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    if (input.timeout.count() > 0)
+        request.setTransferTimeout(static_cast<int>(input.timeout.count()));
+    if (!input.trustedCertificatesPem.isEmpty()) {
+        // Only these are trusted then; a text without any certificate trusts nothing.
+        QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+        ssl.setCaCertificates(QSslCertificate::fromData(input.trustedCertificatesPem, QSsl::Pem));
+        request.setSslConfiguration(ssl);
+    }
+    return request;
+}
+
+// One network access manager for every request: made with the first, on the GUI thread.
+class QtHttpTransport final : public HttpTransport {
+public:
+    QCoro::Task<HttpOutcome> fetchCapped(HttpRequest input, qint64 limit, RedirectGuard guard) override;
+    QCoro::Task<HttpOutcome> downloadToFile(HttpRequest input, QString filePath, RedirectGuard guard,
+                                            std::function<void(double)> onProgress) override;
+
+private:
+    QNetworkAccessManager m_network;
+};
+
 } // namespace
 
-QCoro::Task<HttpOutcome> fetchCapped(QNetworkAccessManager& network, QNetworkRequest request, QByteArray method,
-                                     QByteArray body, qint64 limit, RedirectGuard guard)
+QCoro::Task<HttpOutcome> QtHttpTransport::fetchCapped(HttpRequest input, qint64 limit, RedirectGuard guard)
 {
+    QNetworkRequest request = toNetworkRequest(input);
     applyRedirectPolicy(request, guard);
-    ReplyHandle reply(network.sendCustomRequest(request, method, body));
+    ReplyHandle reply(m_network.sendCustomRequest(request, input.method, input.body));
     HttpOutcome outcome;
     bool refused = false;
     bool tooLarge = false;
@@ -117,8 +151,8 @@ QCoro::Task<HttpOutcome> fetchCapped(QNetworkAccessManager& network, QNetworkReq
     co_return outcome;
 }
 
-QCoro::Task<HttpOutcome> downloadToFile(QNetworkAccessManager& network, QNetworkRequest request, QString filePath,
-                                        RedirectGuard guard, std::function<void(double)> onProgress)
+QCoro::Task<HttpOutcome> QtHttpTransport::downloadToFile(HttpRequest input, QString filePath, RedirectGuard guard,
+                                                         std::function<void(double)> onProgress)
 {
     HttpOutcome outcome;
     auto file = std::make_shared<QFile>(filePath);
@@ -130,8 +164,9 @@ QCoro::Task<HttpOutcome> downloadToFile(QNetworkAccessManager& network, QNetwork
     }
     file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
+    QNetworkRequest request = toNetworkRequest(input);
     applyRedirectPolicy(request, guard);
-    ReplyHandle reply(network.get(request));
+    ReplyHandle reply(m_network.get(request));
     QNetworkReply* raw = reply.get();
     // The image goes to disk as it arrives; only a small buffer is held.
     raw->setReadBufferSize(1024 * 1024);
@@ -186,4 +221,12 @@ QCoro::Task<HttpOutcome> downloadToFile(QNetworkAccessManager& network, QNetwork
     else
         QFile::remove(filePath);
     co_return outcome;
+}
+
+} // namespace platform
+
+// Loaded on first use by the program's stand-in (platform/linux/OnDemandHttpTransport.cpp).
+extern "C" Q_DECL_EXPORT platform::HttpTransport* brindleaf_make_http_transport()
+{
+    return new platform::QtHttpTransport();
 }

@@ -71,10 +71,10 @@ public:
 
 } // namespace
 
-template <>
-std::shared_ptr<Keychain> makeSystemImplementation<Keychain>()
-{
-    return std::make_shared<QtKeychainStore>();
-}
-
 } // namespace platform
+
+// Loaded on first use by the program's stand-in (platform/linux/OnDemandKeychain.cpp).
+extern "C" Q_DECL_EXPORT platform::Keychain* brindleaf_make_keychain()
+{
+    return new platform::QtKeychainStore();
+}

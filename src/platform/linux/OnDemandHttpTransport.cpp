@@ -1,0 +1,62 @@
+#include "platform/HttpTransport.h"
+
+#include "platform/linux/OnDemandModule.h"
+
+#include <memory>
+#include <mutex>
+
+namespace platform {
+
+namespace {
+
+QCoro::Task<HttpOutcome> unavailable(QString why)
+{
+    HttpOutcome outcome;
+    outcome.failure = HttpOutcome::Failure::transport;
+    outcome.errorText = std::move(why);
+    co_return outcome;
+}
+
+// Stands in for the HTTP module until its first request, which loads it.
+class OnDemandHttpTransport final : public HttpTransport {
+public:
+    QCoro::Task<HttpOutcome> fetchCapped(HttpRequest request, qint64 limit, RedirectGuard guard) override
+    {
+        if (HttpTransport* real = loaded())
+            return real->fetchCapped(std::move(request), limit, std::move(guard));
+        return unavailable(m_failure);
+    }
+
+    QCoro::Task<HttpOutcome> downloadToFile(HttpRequest request, QString filePath, RedirectGuard guard,
+                                            std::function<void(double)> onProgress) override
+    {
+        if (HttpTransport* real = loaded())
+            return real->downloadToFile(std::move(request), std::move(filePath), std::move(guard), std::move(onProgress));
+        return unavailable(m_failure);
+    }
+
+private:
+    HttpTransport* loaded()
+    {
+        std::call_once(m_once, [this] {
+            using Make = HttpTransport* (*)();
+            if (auto make = reinterpret_cast<Make>(loadOnDemandEntry(modules::httpFile, modules::httpEntry, &m_failure)))
+                m_real.reset(make());
+        });
+        return m_real.get();
+    }
+
+    std::once_flag m_once;
+    std::unique_ptr<HttpTransport> m_real;
+    QString m_failure;
+};
+
+} // namespace
+
+template <>
+std::shared_ptr<HttpTransport> makeSystemImplementation<HttpTransport>()
+{
+    return std::make_shared<OnDemandHttpTransport>();
+}
+
+} // namespace platform

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+namespace platform {
+
+// Parts of the program that its start does without (HTTP, the secret store) live in shared
+// modules in lib/brindleaf/ of the application folder, beside its bin/, and are loaded the
+// first time they are needed: loading their libraries up front cost every start about a
+// tenth of its time.
+namespace modules {
+inline constexpr char httpFile[] = "libbrindleaf-http.so";
+inline constexpr char httpEntry[] = "brindleaf_make_http_transport";
+inline constexpr char keychainFile[] = "libbrindleaf-keychain.so";
+inline constexpr char keychainEntry[] = "brindleaf_make_keychain";
+} // namespace modules
+
+// The module's entry point, or null with the reason in `failure`. The module is found only
+// beside the running program, never through a search path, and stays loaded.
+void* loadOnDemandEntry(const char* moduleFile, const char* entry, QString* failure);
+
+// Where the modules are looked for: lib/brindleaf/ in the parent of the program's folder.
+QString onDemandModuleFolder();
+
+} // namespace platform
