@@ -17,16 +17,13 @@ set(BRINDLEAF_API_PUBLISHABLE_KEY "" CACHE STRING
 set(BRINDLEAF_UPDATE_SIGNING_PUBLIC_KEY "" CACHE STRING
     "Ed25519 public key (base64 of the 32 raw bytes) that release images must be signed with; empty: no update installs")
 
-find_package(OpenSSL REQUIRED COMPONENTS Crypto)
-
 set(BRINDLEAF_UPDATES_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
 configure_file(${CMAKE_SOURCE_DIR}/src/updates/UpdateBuildSettings.h.in
                ${BRINDLEAF_UPDATES_GENERATED_DIR}/updates/UpdateBuildSettings.h @ONLY)
 
-# Attaches the settings header and the crypto library to the library that holds src/updates.
+# Attaches the settings header to the library that holds src/updates.
 function(brindleaf_attach_update_settings target)
     target_include_directories(${target} PUBLIC ${BRINDLEAF_UPDATES_GENERATED_DIR})
-    target_link_libraries(${target} PUBLIC OpenSSL::Crypto)
 endfunction()
 
 # The end-to-end update test runs a small stand-in program packed as the application.

@@ -46,7 +46,7 @@ if(TARGET brindleaf-diskutil)
 endif()
 # lib/brindleaf holds the modules loaded on demand; the program links the rest of its own
 # code statically and uses the system's Qt.
-install(TARGETS brindleaf-http brindleaf-keychain LIBRARY DESTINATION ${BRINDLEAF_APP_FOLDER}/lib/brindleaf)
+install(TARGETS brindleaf-http brindleaf-keychain brindleaf-signature LIBRARY DESTINATION ${BRINDLEAF_APP_FOLDER}/lib/brindleaf)
 # The engine's resource folder, where the NTFS driver looks before the system folders.
 install(DIRECTORY DESTINATION ${BRINDLEAF_APP_FOLDER}/share/brindleaf)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/brindleaf.svg DESTINATION ${BRINDLEAF_APP_FOLDER}/share/icons/hicolor/scalable/apps)

@@ -3,11 +3,11 @@
 
 #include "core/concurrency/Detached.h"
 #include "core/settings/AppSettings.h"
+#include "platform/FileSignature.h"
 #include "platform/HttpTransport.h"
 #include "platform/ProcessRunner.h"
 #include "platform/ToolTable.h"
 #include "platform/UpdateHost.h"
-#include "updates/ImageSignature.h"
 #include "updates/InstallScript.h"
 #include "updates/ReleaseFeed.h"
 #include "updates/UpdateTexts.h"
@@ -130,7 +130,7 @@ QCoro::Task<void> UpdateService::runDownloadAndInstall(AppReleaseInfo release)
 
     const QByteArray signature = release.imageSignature;
     const QByteArray key = m_configuration.signingPublicKey;
-    auto verify = [imagePath, signature, key] { return isImageSignatureValid(imagePath, signature, key); };
+    auto verify = [imagePath, signature, key] { return platform::isFileSignatureValid(imagePath, signature, key); };
     auto verification = runDetached(std::move(verify));
     const bool verified = co_await std::move(verification);
     if (!self)

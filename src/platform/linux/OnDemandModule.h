@@ -4,7 +4,8 @@
 
 namespace platform {
 
-// Parts of the program that its start does without (HTTP, the secret store) live in shared
+// Parts of the program that its start does without (HTTP, the secret store, the signature
+// check of update images) live in shared
 // modules in lib/brindleaf/ of the application folder, beside its bin/, and are loaded the
 // first time they are needed: loading their libraries up front cost every start about a
 // tenth of its time.
@@ -13,6 +14,8 @@ inline constexpr char httpFile[] = "libbrindleaf-http.so";
 inline constexpr char httpEntry[] = "brindleaf_make_http_transport";
 inline constexpr char keychainFile[] = "libbrindleaf-keychain.so";
 inline constexpr char keychainEntry[] = "brindleaf_make_keychain";
+inline constexpr char signatureFile[] = "libbrindleaf-signature.so";
+inline constexpr char signatureEntry[] = "brindleaf_is_file_signature_valid";
 } // namespace modules
 
 // The module's entry point, or null with the reason in `failure`. The module is found only

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-// The libraries a program names are all loaded before its main() runs. HTTP and the secret
-// store come in modules loaded on first use; naming their libraries again would put their
-// load time back into every start.
+// The libraries a program names are all loaded before its main() runs. HTTP, the secret
+// store and the signature check come in modules loaded on first use; naming their libraries
+// again would put their load time back into every start.
 TEST(StartupLibraries, TheProgramDoesNotNameWhatItLoadsOnDemand)
 {
     const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/brindleaf");
@@ -22,6 +22,6 @@ TEST(StartupLibraries, TheProgramDoesNotNameWhatItLoadsOnDemand)
     ASSERT_TRUE(process.waitForFinished(30000));
     const QString dynamic = QString::fromLocal8Bit(process.readAllStandardOutput());
     ASSERT_TRUE(dynamic.contains(QStringLiteral("libQt6Widgets"))) << dynamic.toStdString();
-    for (const char* library : {"libQt6Network", "libqt6keychain", "libQCoro6Network"})
+    for (const char* library : {"libQt6Network", "libqt6keychain", "libQCoro6Network", "libcrypto"})
         EXPECT_FALSE(dynamic.contains(QString::fromLatin1(library))) << library << " is loaded at every start";
 }

@@ -1,3 +1,4 @@
+#include "platform/FileSignature.h"
 #include "platform/HttpTransport.h"
 #include "platform/linux/OnDemandModule.h"
 
@@ -5,6 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTcpServer>
+#include <QTemporaryDir>
+
+#include "support/UpdateSigningKey.h"
 
 #include <gtest/gtest.h>
 
@@ -60,4 +64,37 @@ TEST(OnDemandModule, TheSystemHttpTransportLoadsItsModuleAndReallySpeaks)
     EXPECT_EQ(outcome.failure, platform::HttpOutcome::Failure::transport);
     EXPECT_FALSE(outcome.isHttp);
     EXPECT_FALSE(outcome.errorText.contains(QStringLiteral("could not be loaded"))) << outcome.errorText.toStdString();
+}
+
+TEST(OnDemandModule, TheSignatureCheckAcceptsOnlyTheRightKeysSignatureOfTheSameBytes)
+{
+    QTemporaryDir folder;
+    const QString image = folder.filePath(QStringLiteral("image.sqfs"));
+    QFile file(image);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(300000, 'i'));
+    file.close();
+    const UpdateSigningKey key;
+    const UpdateSigningKey otherKey;
+    const QByteArray signature = key.signFile(image);
+    QByteArray flipped = signature;
+    flipped[10] = static_cast<char>(flipped[10] ^ 1);
+
+    struct Case {
+        const char* what;
+        QString path;
+        QByteArray signature;
+        QByteArray publicKey;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"signed by the key", image, signature, key.publicKey(), true},
+        {"another key", image, signature, otherKey.publicKey(), false},
+        {"one bit changed", image, flipped, key.publicKey(), false},
+        {"short signature", image, signature.left(63), key.publicKey(), false},
+        {"short key", image, signature, key.publicKey().left(31), false},
+        {"no such file", folder.filePath(QStringLiteral("gone")), signature, key.publicKey(), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::isFileSignatureValid(c.path, c.signature, c.publicKey), c.valid) << c.what;
 }

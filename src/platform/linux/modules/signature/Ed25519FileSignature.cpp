@@ -1,5 +1,3 @@
-#include "updates/ImageSignature.h"
-
 #include <QFile>
 
 #include <openssl/evp.h>
@@ -17,11 +15,15 @@ struct MdContextFree {
 
 } // namespace
 
-bool isImageSignatureValid(const QString& filePath, const QByteArray& signature, const QByteArray& publicKey)
+// Loaded on first use by the program's stand-in (platform/linux/OnDemandFileSignature.cpp).
+// Plain C values cross the module's edge.
+extern "C" Q_DECL_EXPORT bool brindleaf_is_file_signature_valid(const char* filePath, const char* signature,
+                                                                size_t signatureSize, const char* publicKey,
+                                                                size_t publicKeySize)
 {
-    if (publicKey.size() != 32 || signature.size() != 64)
+    if (publicKeySize != 32 || signatureSize != 64)
         return false;
-    QFile file(filePath);
+    QFile file(QFile::decodeName(filePath));
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const qint64 size = file.size();
@@ -32,13 +34,11 @@ bool isImageSignatureValid(const QString& filePath, const QByteArray& signature,
     static const uchar empty = 0;
 
     std::unique_ptr<EVP_PKEY, PkeyFree> key(EVP_PKEY_new_raw_public_key(
-        EVP_PKEY_ED25519, nullptr, reinterpret_cast<const unsigned char*>(publicKey.constData()),
-        static_cast<size_t>(publicKey.size())));
+        EVP_PKEY_ED25519, nullptr, reinterpret_cast<const unsigned char*>(publicKey), publicKeySize));
     std::unique_ptr<EVP_MD_CTX, MdContextFree> context(EVP_MD_CTX_new());
     if (!key || !context || EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1)
         return false;
-    return EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char*>(signature.constData()),
-                            static_cast<size_t>(signature.size()), data ? data : &empty,
+    return EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char*>(signature), signatureSize, data ? data : &empty,
                             static_cast<size_t>(size))
         == 1;
 }
