@@ -8,6 +8,22 @@
 
 #include <cmath>
 
+namespace {
+
+// Text that lays out as one line and has no alternative lengths (the "\x9c" separator), so
+// a single layout's line measures it the way the font metrics would.
+bool isPlainLine(const QString& text)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'\n' || u == u'\r' || u == 0x2028 || u == 0x2029 || u == 0x9c)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 ElidedLabel::ElidedLabel(QWidget* parent)
     : QLabel(parent)
 {
@@ -91,10 +107,27 @@ const ElidedLabel::TextMetrics& ElidedLabel::textMetrics() const
         return *m_metrics;
     m_layout.reset();
     const QFontMetricsF metrics(font());
-    m_metrics = TextMetrics{.text = text(),
+    const QString value = text();
+    double advance = 0;
+    double height = 0;
+    if (isPlainLine(value)) {
+        // One shaping gives both the advance and the height the line's fonts take; shaping
+        // is most of what a label costs while a window is first laid out.
+        QTextLayout layout(value, font());
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(1e6);
+        advance = line.horizontalAdvance();
+        height = std::max(metrics.height(), value.isEmpty() ? 0.0 : line.ascent() + line.descent());
+        layout.endLayout();
+    } else {
+        advance = metrics.horizontalAdvance(value);
+        height = lineHeight(value);
+    }
+    m_metrics = TextMetrics{.text = value,
                             .font = font(),
-                            .advance = metrics.horizontalAdvance(text()),
-                            .lineHeight = lineHeight(text()),
+                            .advance = advance,
+                            .lineHeight = height,
                             .ellipsisAdvance = metrics.horizontalAdvance(QStringLiteral("…"))};
     return *m_metrics;
 }
@@ -118,6 +151,12 @@ ElidedLabel::Layout ElidedLabel::layoutFor(double width) const
     Layout result;
     const QFontMetricsF metrics(font());
     if (m_maxLines == 1) {
+        // A line that fits is shown as it is, which is what eliding would answer after
+        // shaping it once more.
+        if (isPlainLine(text()) && textMetrics().advance <= width) {
+            result.lines = {text()};
+            return result;
+        }
         const QString shown = metrics.elidedText(text(), m_elide, width);
         result.lines = {shown};
         result.elided = shown != text();

@@ -2,6 +2,9 @@
 
 #include "ui/UiStyle.h"
 
+#include <QFontMetricsF>
+
+#include <cmath>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -93,5 +96,36 @@ TEST(ElidedLabelTest, AnswersFollowEveryChangeOfTextFontAndLineRules)
         EXPECT_EQ(kept.minimumSizeHint, expected.minimumSizeHint);
         EXPECT_EQ(kept.heightAt120, expected.heightAt120);
         EXPECT_EQ(kept.elidedAt60, expected.elidedAt60);
+    }
+}
+
+// A label measures its line with one text layout, and shows a line that fits without asking
+// the font to elide it: both must agree with the font's own metrics for every kind of text,
+// trailing spaces and other scripts included.
+TEST(ElidedLabelTest, OneLineMeasuresAndFitsAsTheFontMetricsDo)
+{
+    const QFont font = UiStyle::font(12);
+    const QFontMetricsF metrics(font);
+    const QString texts[] = {
+        QStringLiteral("Backup Drive"),
+        QStringLiteral("Trailing  "),
+        QString(),
+        QStringLiteral("備份 Backup 磁碟"),
+        QStringLiteral("two\nlines"),
+    };
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        ElidedLabel label;
+        label.setTextStyle(font, UiTint::primary);
+        label.setText(text);
+        const int advance = static_cast<int>(std::ceil(metrics.horizontalAdvance(text)));
+        EXPECT_EQ(label.sizeHint().width(), advance + 1);
+
+        label.resize(advance + 1, label.sizeHint().height());
+        EXPECT_FALSE(label.isElided());
+        if (advance > 20) {
+            label.resize(advance - 10, label.sizeHint().height());
+            EXPECT_TRUE(label.isElided());
+        }
     }
 }
