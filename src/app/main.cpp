@@ -1,7 +1,9 @@
 #include "app/AppIcon.h"
 #include "app/BrindleafApp.h"
 #include "app/SingleInstanceGuard.h"
+#include "platform/DesktopBuses.h"
 #include "platform/FontConfiguration.h"
+#include "ui/UiStyle.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -18,12 +20,13 @@ int main(int argc, char** argv)
     // full the first time any text is measured. The configuration is read on another thread
     // right away, while the application object connects to the display; the database follows
     // there as soon as that object exists, overlapping the monitor's and the tray's set-up (its
-    // functions may be called from any thread).
+    // functions may be called from any thread), and then the fonts' fallback families.
     std::promise<void> applicationMade;
     std::jthread fontDatabase([made = applicationMade.get_future()] {
         platform::loadFontConfiguration();
         made.wait();
         QFontDatabase::families();
+        UiStyle::prepareFontFallbacks();
     });
     QApplication application(argc, argv);
     applicationMade.set_value();
@@ -41,6 +44,8 @@ int main(int argc, char** argv)
         pictures.set_value(applicationIconPictures());
         loadImageFormatPlugins();
     });
+    // The message buses' handshakes overlap the rest of the start too.
+    const std::jthread buses(platform::connectDesktopBuses);
     // Closing the console leaves the tray icon running.
     QApplication::setQuitOnLastWindowClosed(false);
     SingleInstanceGuard guard;

@@ -2,12 +2,16 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QScreen>
 
 namespace UiStyle {
 
-QFont font(double size, QFont::Weight weight, Design design)
+namespace {
+
+// The family list of a design, at the application font's size.
+QFont designFont(Design design)
 {
     QFont f = design == Design::monospaced ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : QApplication::font();
     if (design == Design::rounded) {
@@ -31,6 +35,14 @@ QFont font(double size, QFont::Weight weight, Design design)
             f.setFamilies(families);
         }
     }
+    return f;
+}
+
+} // namespace
+
+QFont font(double size, QFont::Weight weight, Design design)
+{
+    QFont f = designFont(design);
     // Points at the screen's own logical resolution give exactly `size` pixels, also for
     // the half sizes a whole-pixel size cannot express.
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -38,6 +50,16 @@ QFont font(double size, QFont::Weight weight, Design design)
     f.setPointSizeF(size * 72.0 / (dpi > 0 ? dpi : 96.0));
     f.setWeight(weight);
     return f;
+}
+
+void prepareFontFallbacks()
+{
+    for (Design design : {Design::standard, Design::rounded, Design::monospaced}) {
+        // The metrics ask for the script-neutral fallbacks, the advance for those of Latin text.
+        const QFontMetricsF metrics(designFont(design));
+        metrics.height();
+        metrics.horizontalAdvance(QStringLiteral("Ag"));
+    }
 }
 
 bool isDark(const QPalette& palette)

@@ -16,6 +16,12 @@ enum class Design { standard, rounded, monospaced };
 // The system font at `size` logical pixels (fractions kept).
 QFont font(double size, QFont::Weight weight = QFont::Normal, Design design = Design::standard);
 
+// Asks the font system once for the fallback families of each design, which every first
+// use of a font family looks up (a full sort of the installed fonts). Qt keeps that answer
+// for all threads, while the font engines themselves are made per thread: run beside the
+// start, after the font database is read, the GUI thread finds the answers kept.
+void prepareFontFallbacks();
+
 bool isDark(const QPalette& palette);
 
 QColor color(UiTint tint, const QPalette& palette);
