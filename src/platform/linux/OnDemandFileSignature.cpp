@@ -5,19 +5,13 @@
 
 #include <QFile>
 
-#include <mutex>
-
 namespace platform {
 
 bool isFileSignatureValid(const QString& filePath, const QByteArray& signature, const QByteArray& publicKey)
 {
     using Check = bool (*)(const char*, const char*, size_t, const char*, size_t);
-    static std::once_flag once;
-    static Check check = nullptr;
-    std::call_once(once, [] {
-        QString failure;
-        check = reinterpret_cast<Check>(loadOnDemandEntry(modules::signatureFile, modules::signatureEntry, &failure));
-    });
+    static OnDemandEntry<Check> entry(modules::signatureFile, modules::signatureEntry);
+    const Check check = entry.get();
     if (!check) {
         // Without the check nothing counts as signed.
         qCWarning(lcPlatform) << "signature check unavailable; treating" << filePath << "as unsigned";

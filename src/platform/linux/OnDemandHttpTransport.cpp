@@ -3,7 +3,6 @@
 #include "platform/linux/OnDemandModule.h"
 
 #include <memory>
-#include <mutex>
 
 namespace platform {
 
@@ -24,7 +23,7 @@ public:
     {
         if (HttpTransport* real = loaded())
             return real->fetchCapped(std::move(request), limit, std::move(guard));
-        return unavailable(m_failure);
+        return unavailable(m_make.failure());
     }
 
     QCoro::Task<HttpOutcome> downloadToFile(HttpRequest request, QString filePath, RedirectGuard guard,
@@ -32,23 +31,22 @@ public:
     {
         if (HttpTransport* real = loaded())
             return real->downloadToFile(std::move(request), std::move(filePath), std::move(guard), std::move(onProgress));
-        return unavailable(m_failure);
+        return unavailable(m_make.failure());
     }
 
 private:
     HttpTransport* loaded()
     {
         std::call_once(m_once, [this] {
-            using Make = HttpTransport* (*)();
-            if (auto make = reinterpret_cast<Make>(loadOnDemandEntry(modules::httpFile, modules::httpEntry, &m_failure)))
+            if (auto make = m_make.get())
                 m_real.reset(make());
         });
         return m_real.get();
     }
 
+    OnDemandEntry<HttpTransport* (*)()> m_make{modules::httpFile, modules::httpEntry};
     std::once_flag m_once;
     std::unique_ptr<HttpTransport> m_real;
-    QString m_failure;
 };
 
 } // namespace

@@ -35,14 +35,13 @@ private:
     Keychain* loaded()
     {
         std::call_once(m_once, [this] {
-            using Make = Keychain* (*)();
-            QString failure;
-            if (auto make = reinterpret_cast<Make>(loadOnDemandEntry(modules::keychainFile, modules::keychainEntry, &failure)))
+            if (auto make = m_make.get())
                 m_real.reset(make());
         });
         return m_real.get();
     }
 
+    OnDemandEntry<Keychain* (*)()> m_make{modules::keychainFile, modules::keychainEntry};
     std::once_flag m_once;
     std::unique_ptr<Keychain> m_real;
 };

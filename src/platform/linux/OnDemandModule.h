@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <mutex>
+
 namespace platform {
 
 // Parts of the program that its start does without (HTTP, the secret store, the signature
@@ -24,5 +26,33 @@ void* loadOnDemandEntry(const char* moduleFile, const char* entry, QString* fail
 
 // Where the modules are looked for: lib/brindleaf/ in the parent of the program's folder.
 QString onDemandModuleFolder();
+
+// One entry point of a module, looked up the first time it is asked for (any thread).
+template <typename Function>
+class OnDemandEntry {
+public:
+    OnDemandEntry(const char* moduleFile, const char* entry)
+        : m_moduleFile(moduleFile)
+        , m_entry(entry)
+    {
+    }
+
+    // Null when the module or its entry is missing; failure() says why.
+    Function get()
+    {
+        std::call_once(m_once, [this] {
+            m_function = reinterpret_cast<Function>(loadOnDemandEntry(m_moduleFile, m_entry, &m_failure));
+        });
+        return m_function;
+    }
+    const QString& failure() const { return m_failure; }
+
+private:
+    const char* m_moduleFile;
+    const char* m_entry;
+    std::once_flag m_once;
+    Function m_function = nullptr;
+    QString m_failure;
+};
 
 } // namespace platform
