@@ -2,8 +2,6 @@
 
 #include "platform/linux/OnDemandModule.h"
 
-#include <memory>
-
 namespace platform {
 
 namespace {
@@ -21,32 +19,21 @@ class OnDemandHttpTransport final : public HttpTransport {
 public:
     QCoro::Task<HttpOutcome> fetchCapped(HttpRequest request, qint64 limit, RedirectGuard guard) override
     {
-        if (HttpTransport* real = loaded())
+        if (HttpTransport* real = m_real.get())
             return real->fetchCapped(std::move(request), limit, std::move(guard));
-        return unavailable(m_make.failure());
+        return unavailable(m_real.failure());
     }
 
     QCoro::Task<HttpOutcome> downloadToFile(HttpRequest request, QString filePath, RedirectGuard guard,
                                             std::function<void(double)> onProgress) override
     {
-        if (HttpTransport* real = loaded())
+        if (HttpTransport* real = m_real.get())
             return real->downloadToFile(std::move(request), std::move(filePath), std::move(guard), std::move(onProgress));
-        return unavailable(m_make.failure());
+        return unavailable(m_real.failure());
     }
 
 private:
-    HttpTransport* loaded()
-    {
-        std::call_once(m_once, [this] {
-            if (auto make = m_make.get())
-                m_real.reset(make());
-        });
-        return m_real.get();
-    }
-
-    OnDemandEntry<HttpTransport* (*)()> m_make{modules::httpFile, modules::httpEntry};
-    std::once_flag m_once;
-    std::unique_ptr<HttpTransport> m_real;
+    OnDemandObject<HttpTransport> m_real{modules::httpFile, modules::httpEntry};
 };
 
 } // namespace

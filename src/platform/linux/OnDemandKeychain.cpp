@@ -2,9 +2,6 @@
 
 #include "platform/linux/OnDemandModule.h"
 
-#include <memory>
-#include <mutex>
-
 namespace platform {
 
 namespace {
@@ -15,35 +12,24 @@ class OnDemandKeychain final : public Keychain {
 public:
     std::optional<QByteArray> readGenericPassword(const QString& service, const QString& account) override
     {
-        Keychain* real = loaded();
+        Keychain* real = m_real.get();
         return real ? real->readGenericPassword(service, account) : std::nullopt;
     }
 
     bool addGenericPassword(const QString& service, const QString& account, const QByteArray& data) override
     {
-        Keychain* real = loaded();
+        Keychain* real = m_real.get();
         return real && real->addGenericPassword(service, account, data);
     }
 
     bool deleteGenericPassword(const QString& service, const QString& account) override
     {
-        Keychain* real = loaded();
+        Keychain* real = m_real.get();
         return real && real->deleteGenericPassword(service, account);
     }
 
 private:
-    Keychain* loaded()
-    {
-        std::call_once(m_once, [this] {
-            if (auto make = m_make.get())
-                m_real.reset(make());
-        });
-        return m_real.get();
-    }
-
-    OnDemandEntry<Keychain* (*)()> m_make{modules::keychainFile, modules::keychainEntry};
-    std::once_flag m_once;
-    std::unique_ptr<Keychain> m_real;
+    OnDemandObject<Keychain> m_real{modules::keychainFile, modules::keychainEntry};
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <memory>
 #include <mutex>
 
 namespace platform {
@@ -53,6 +54,33 @@ private:
     std::once_flag m_once;
     Function m_function = nullptr;
     QString m_failure;
+};
+
+// The object a module makes through its entry point, made the first time it is asked for
+// (any thread) and kept for the program's run.
+template <typename Interface>
+class OnDemandObject {
+public:
+    OnDemandObject(const char* moduleFile, const char* entry)
+        : m_make(moduleFile, entry)
+    {
+    }
+
+    // Null when the module or its entry is missing; failure() says why.
+    Interface* get()
+    {
+        std::call_once(m_once, [this] {
+            if (auto make = m_make.get())
+                m_object.reset(make());
+        });
+        return m_object.get();
+    }
+    const QString& failure() const { return m_make.failure(); }
+
+private:
+    OnDemandEntry<Interface* (*)()> m_make;
+    std::once_flag m_once;
+    std::unique_ptr<Interface> m_object;
 };
 
 } // namespace platform

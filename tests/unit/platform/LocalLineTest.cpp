@@ -39,20 +39,22 @@ struct Socket {
         if (fd >= 0)
             ::close(fd);
     }
-    bool bindTo(const QString& path) const
+    static sockaddr_un addressOf(const QString& path)
     {
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
         const QByteArray native = QFile::encodeName(path);
         std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
+        return address;
+    }
+    bool bindTo(const QString& path) const
+    {
+        const sockaddr_un address = addressOf(path);
         return ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
     }
     bool connectTo(const QString& path) const
     {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        const QByteArray native = QFile::encodeName(path);
-        std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
+        const sockaddr_un address = addressOf(path);
         return ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
     }
     int fd;
