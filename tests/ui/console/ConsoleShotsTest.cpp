@@ -4,6 +4,8 @@
 #include "console/detail/VolumeDetailView.h"
 #include "console/shell/ToastLine.h"
 #include "console/sidebar/SidebarView.h"
+#include "monitor/DriveToolTexts.h"
+#include "monitor/ReadWriteTexts.h"
 #include "ui/ElidedLabel.h"
 #include "ui/TintedButton.h"
 
@@ -20,13 +22,14 @@ struct DetailState {
     const char* name;
     QList<DiskVolume> volumes;
     int selected = 0;
-    std::optional<QString> toast;
+    std::optional<QString> toast; // the product's own text, in the picture's language
     ToastKind toastKind = ToastKind::success;
     bool busy = false;
 };
 
-QList<DetailState> detailStates()
+QList<DetailState> detailStates(AppLanguage language)
 {
+    const ReadWriteTexts texts(language);
     DiskVolume dirty = consoleDrive(QStringLiteral("WD Passport"), VolumeMountState::dirtyLocked);
     dirty.hasDirtyBit = true;
     DiskVolume held = withGhosts(consoleDrive(QStringLiteral("Camera Card"), VolumeMountState::mountedReadWrite, FileSystemFormat::exfat), 12);
@@ -41,11 +44,11 @@ QList<DetailState> detailStates()
     DiskVolume rw = withGhosts(consoleDrive(QStringLiteral("Backup"), VolumeMountState::mountedReadWrite), 3);
     rw.speedTestResult = SpeedTestResult{.readMBps = 431, .writeMBps = 388};
     return {
-        {"readonly-ntfs", {readOnly, rw, share}, 0, QStringLiteral("Remounted \"Backup\""), ToastKind::success},
+        {"readonly-ntfs", {readOnly, rw, share}, 0, texts.remountedToast(rw.name), ToastKind::success},
         {"readwrite", {rw, readOnly, unmounted}, 0},
-        {"dirty", {dirty, rw, share}, 0, QStringLiteral("Repair Incomplete"), ToastKind::error},
-        {"blocked-busy", {held, rw, share}, 0, QStringLiteral("Ejecting…"), ToastKind::progress, true},
-        {"unmounted", {unmounted, rw, share}, 0, QStringLiteral("This shared folder is read-only."), ToastKind::warning},
+        {"dirty", {dirty, rw, share}, 0, texts.repairIncompleteLabel(), ToastKind::error},
+        {"blocked-busy", {held, rw, share}, 0, texts.repairingToast(), ToastKind::progress, true},
+        {"unmounted", {unmounted, rw, share}, 0, drive_tool_texts::deepCleanReadOnly(language), ToastKind::warning},
         {"share", {rw, readOnly, share}, 2},
     };
 }
@@ -69,7 +72,7 @@ TEST_F(ConsoleShotsTest, EmptyStateAndEveryDetailState)
             ASSERT_TRUE(window->view()->showsEmptyState());
             saveShot(QStringLiteral("empty-") + suffix);
 
-            for (const DetailState& state : detailStates()) {
+            for (const DetailState& state : detailStates(language)) {
                 SCOPED_TRACE(state.name);
                 showVolumes(state.volumes);
                 const QString id = monitor->volumes().at(state.selected).id();
