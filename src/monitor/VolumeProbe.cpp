@@ -38,13 +38,18 @@ VolumeProbe::VolumeProbe(std::chrono::milliseconds timeout)
 {
 }
 
-bool VolumeProbe::claim(const QString& key)
+std::vector<qsizetype> VolumeProbe::claim(const QStringList& keys)
 {
+    std::vector<qsizetype> claimed;
+    claimed.reserve(static_cast<std::size_t>(keys.size()));
     std::lock_guard lock(m_inFlight->mutex);
-    if (m_inFlight->keys.contains(key))
-        return false;
-    m_inFlight->keys.insert(key);
-    return true;
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        if (m_inFlight->keys.contains(keys[i]))
+            continue;
+        m_inFlight->keys.insert(keys[i]);
+        claimed.push_back(i);
+    }
+    return claimed;
 }
 
 void VolumeProbe::release(InFlight& inFlight, const QString& key)
@@ -61,14 +66,6 @@ void VolumeProbe::work(const std::shared_ptr<Batch>& batch)
             return;
         const qsizetype index = batch->jobs[taken];
         batch->runJob(*batch, index);
-        release(*batch->inFlight, batch->keys.at(index));
-        bool all = false;
-        {
-            std::lock_guard lock(batch->mutex);
-            all = ++batch->finished == batch->jobs.size();
-        }
-        if (all)
-            batch->progress.notify_all();
     }
 }
 

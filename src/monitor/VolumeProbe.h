@@ -49,11 +49,13 @@ private:
         std::atomic<std::size_t> next{0}; // the next job a worker takes
         std::size_t finished = 0;
         bool closed = false;              // the caller has taken the results
-        std::function<void(Batch&, qsizetype)> runJob; // runs job i, stores its result unless closed
+        // Runs job i, frees its key, then counts it finished and stores its result unless closed.
+        std::function<void(Batch&, qsizetype)> runJob;
         std::shared_ptr<InFlight> inFlight;
     };
 
-    bool claim(const QString& key);
+    // Claims the keys no job of an earlier call still holds; returns their indices.
+    std::vector<qsizetype> claim(const QStringList& keys);
     static void release(InFlight& inFlight, const QString& key);
     static void work(const std::shared_ptr<Batch>& batch);
     void startWorker(std::shared_ptr<Batch> batch);
@@ -73,17 +75,24 @@ std::vector<std::optional<Result>> VolumeProbe::run(const QStringList& keys, std
     auto batch = std::make_shared<Batch>();
     batch->keys = keys;
     batch->inFlight = m_inFlight;
-    for (qsizetype i = 0; i < keys.size(); ++i)
-        if (claim(keys[i]))
-            batch->jobs.push_back(i);
+    batch->jobs = claim(keys);
     batch->runJob = [results, job = std::move(job)](Batch& owner, qsizetype i) {
         Result result = job(i);
-        std::lock_guard lock(owner.mutex);
-        if (!owner.closed)
-            (*results)[static_cast<std::size_t>(i)] = std::move(result);
+        release(*owner.inFlight, owner.keys.at(i));
+        bool all = false;
+        {
+            // One lock per volume: with many volumes the workers would otherwise queue on it.
+            std::lock_guard lock(owner.mutex);
+            if (!owner.closed)
+                (*results)[static_cast<std::size_t>(i)] = std::move(result);
+            all = ++owner.finished == owner.jobs.size();
+        }
+        if (all)
+            owner.progress.notify_all();
     };
 
     await(batch, deadline);
+    // Closed now: a late job no longer writes, so the results are taken rather than copied.
     std::lock_guard lock(batch->mutex);
-    return *results;
+    return std::move(*results);
 }

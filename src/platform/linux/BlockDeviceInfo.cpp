@@ -1,5 +1,6 @@
 #include "platform/linux/BlockDeviceInfo.h"
 
+#include "platform/linux/MountInfoReader.h"
 #include "platform/linux/Superblock.h"
 
 #include <QDir>
@@ -229,6 +230,18 @@ public:
         return {*number, *written, true};
     }
 
+    // The stamp of a medium known to be the same as at known: only its writes are read.
+    Stamp writesSince(const Stamp& known) const
+    {
+        char counters[256];
+        const qsizetype countersRead = m_counters >= 0 ? readAgain(m_counters, counters, sizeof counters)
+                                                       : readInto(m_base + "/stat", counters, sizeof counters);
+        const auto written = numberAt({counters, std::max<qsizetype>(0, countersRead)}, 6);
+        if (!written)
+            return {};
+        return {known.sequence, *written, true};
+    }
+
 private:
     static constexpr int kMostKeptOpen = 128; // devices, two descriptors each
     static std::atomic<int>& openCount()
@@ -280,6 +293,8 @@ struct CachedDevice {
     QString mountType;
     BlockDeviceInfo info;
     std::shared_ptr<StampAttributes> attributes;
+    // The mount table's generation when the medium was last found the same.
+    mutable std::atomic<quint64> mediumCheckedAt{0};
 };
 
 std::mutex& cacheMutex()
@@ -288,8 +303,9 @@ std::mutex& cacheMutex()
     return mutex;
 }
 
-// Entries are shared and never changed once stored, so a reader copies one pointer under the
-// lock and reads the entry after.
+// Entries are shared and never changed once stored (but for the atomic note of when their
+// medium was last checked), so a reader copies one pointer under the lock and reads the
+// entry after.
 QHash<quint64, std::shared_ptr<const CachedDevice>>& deviceCache()
 {
     static QHash<quint64, std::shared_ptr<const CachedDevice>> cache;
@@ -447,10 +463,19 @@ std::optional<BlockDeviceInfo> blockDeviceInfo(const QString& devicePath, const 
         cached = deviceCache().value(key);
     }
     // A caller without a mount point wants what only the superblock has (the UUID).
+    const quint64 generation = ownMountTableGeneration();
     if (cached && cached->mountType == mountType && (cached->info.fromSuperblock || !mountPoint.isEmpty())) {
-        const auto stamp = cached->attributes->stamp();
-        if (stamp.valid && stamp == cached->stamp)
+        // A kernel file system's mount holds its medium: while no mount has changed since the
+        // medium was last found the same, it still is, and only the writes need reading. A
+        // removable disk may take another medium under the same mount, so it is asked anew.
+        const bool mediumHeld = numberIsDevice && !cached->info.isRemovable &&
+                                cached->mediumCheckedAt.load() == generation;
+        const auto stamp = mediumHeld ? cached->attributes->writesSince(cached->stamp) : cached->attributes->stamp();
+        if (stamp.valid && stamp == cached->stamp) {
+            if (!mediumHeld)
+                cached->mediumCheckedAt.store(generation);
             return attached(cached->info);
+        }
     }
 
     // The stamp is taken before the device is read, so a write meanwhile makes the next
@@ -468,8 +493,13 @@ std::optional<BlockDeviceInfo> blockDeviceInfo(const QString& devicePath, const 
         std::lock_guard lock(cacheMutex());
         if (deviceCache().size() > 256)
             deviceCache().clear();
-        deviceCache().insert(key, std::make_shared<const CachedDevice>(CachedDevice{
-                                      .stamp = stamp, .mountType = mountType, .info = *info, .attributes = std::move(attributes)}));
+        auto entry = std::make_shared<CachedDevice>();
+        entry->stamp = stamp;
+        entry->mountType = mountType;
+        entry->info = *info;
+        entry->attributes = std::move(attributes);
+        entry->mediumCheckedAt.store(generation);
+        deviceCache().insert(key, std::move(entry));
     }
     if (!info)
         return std::nullopt;

@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <mutex>
 
 namespace platform {
@@ -71,26 +72,40 @@ public:
             pollfd watch{.fd = m_watch, .events = POLLPRI, .revents = 0};
             changed = ::poll(&watch, 1, 0) != 0; // a change, or an error: read anew
         }
-        if (changed)
+        if (changed) {
             m_parsed = parseMountInfo(kOwnTable);
+            m_generation.fetch_add(1);
+        }
         return m_parsed;
     }
+
+    quint64 generation() const { return m_generation.load(); }
 
 private:
     std::mutex m_mutex;
     int m_watch = -1; // kept open for the process's life
     std::optional<QList<MountEntry>> m_parsed;
+    std::atomic<quint64> m_generation{0};
 };
+
+OwnMountTable& ownMountTable()
+{
+    static auto* own = new OwnMountTable; // never destroyed: workers may ask until the end
+    return *own;
+}
 
 } // namespace
 
 std::optional<QList<MountEntry>> readMountInfo(const QString& path)
 {
-    if (path.isEmpty()) {
-        static auto* own = new OwnMountTable; // never destroyed: workers may ask until the end
-        return own->read();
-    }
+    if (path.isEmpty())
+        return ownMountTable().read();
     return parseMountInfo(QFile::encodeName(path).constData());
+}
+
+quint64 ownMountTableGeneration()
+{
+    return ownMountTable().generation();
 }
 
 std::optional<ConfiguredMount> configuredMountAt(const QString& mountPoint, const QString& fstabPath)

@@ -15,6 +15,10 @@ namespace platform {
 // in the same format at that path, read each time.
 std::optional<QList<MountEntry>> readMountInfo(const QString& path = {});
 
+// How many times this process's table has been parsed. While it stays the same, no mount of
+// the namespace has changed up to the last readMountInfo() without a path.
+quint64 ownMountTableGeneration();
+
 // What the file-system table (fstab format) configures for a mount point: its type and its
 // source, a tag such as UUID=... or LABEL=... resolved to the device node it names.
 struct ConfiguredMount {
