@@ -144,12 +144,17 @@ void DiskMonitorService::refreshPhysicalVolumes()
         if (volume.mountPoint && !previousByPath.contains(*volume.mountPoint))
             previousByPath.insert(*volume.mountPoint, &volume);
     QList<DiskVolume> scanned;
+    scanned.reserve(candidates.size());
     int unanswered = 0;
     QHash<QString, QString> externalDevices;
     for (qsizetype i = 0; i < candidates.size(); ++i) {
         const auto& candidate = candidates[i];
-        unanswered += answers[static_cast<size_t>(i)] ? 0 : 1;
-        const ProbeAnswer answer = answers[static_cast<size_t>(i)].value_or(unansweredProbe(candidate));
+        const auto& answered = answers[static_cast<size_t>(i)];
+        unanswered += answered ? 0 : 1;
+        std::optional<ProbeAnswer> fallback;
+        if (!answered)
+            fallback = unansweredProbe(candidate);
+        const ProbeAnswer& answer = answered ? *answered : *fallback;
         if (answer.excluded || !answer.values)
             continue;
         const auto& values = *answer.values;
@@ -161,10 +166,12 @@ void DiskMonitorService::refreshPhysicalVolumes()
         // A recorded device name that no longer matches the device mounted at the path is
         // left from an earlier mount there; the mount's own device replaces it.
         const auto sourceDevice = volume_scan::deviceNameInSource(candidate.mount.source);
-        if (sourceDevice && devices.contains(path) && devices.value(path) != *sourceDevice)
+        const auto recorded = devices.constFind(path);
+        const bool hasRecordedDevice = recorded != devices.cend();
+        if (sourceDevice && hasRecordedDevice && *recorded != *sourceDevice)
             m_catalogue->recordNTFSDevice(path, *sourceDevice);
 
-        const auto kind = volume_scan::classify(path, candidate.mount, values, devices.contains(path));
+        const auto kind = volume_scan::classify(path, candidate.mount, values, hasRecordedDevice);
         const FileSystemFormat fileSystem = volume_scan::fileSystemOf(kind, candidate.mount.typeName, values);
 
         // The device name, and whether it names a real device of this mount (not the
@@ -172,7 +179,7 @@ void DiskMonitorService::refreshPhysicalVolumes()
         QString bsdName;
         bool isRealDevice = false;
         if (!kind.isNetworkShare) {
-            if (devices.contains(path)) {
+            if (hasRecordedDevice) {
                 bsdName = devices.value(path);
                 isRealDevice = true;
             } else if (sourceDevice) {

@@ -256,15 +256,19 @@ TEST_F(VolumeScanTest, AHungVolumeDoesNotHoldTheScanAndKeepsItsPlace)
     EXPECT_EQ(m.catalogue().physicalVolumes()[1].mountState, VolumeMountState::mountedReadWrite);
 }
 
-TEST_F(VolumeScanTest, ManyHungSharesHoldOnlyTheirOwnWorkers)
+// More hung shares than a scan starts workers with, listed before every drive: with few
+// drives one worker starts, with many several at once.
+class HungSharesTest : public VolumeScanTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(HungSharesTest, HoldOnlyTheirOwnWorkers)
 {
-    // More hung shares than a scan starts workers with, listed before every drive.
+    const int drives = GetParam();
     QList<TestVolume> volumes;
     for (int i = 0; i < 6; ++i) {
         const QString path = QStringLiteral("/mnt/dead-%1").arg(i);
         volumes.append({.path = path, .source = "//nas/dead" + QString::number(i), .type = "cifs", .values = shareValues("SMB")});
     }
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < drives; ++i) {
         const QString label = QStringLiteral("D%1").arg(i);
         volumes.append({.path = "/media/alice/" + label, .source = QStringLiteral("/dev/sd%1").arg(QChar('b' + i % 20)) + QString::number(i),
                         .type = "exfat", .values = usbValues(label, "ExFAT")});
@@ -278,8 +282,8 @@ TEST_F(VolumeScanTest, ManyHungSharesHoldOnlyTheirOwnWorkers)
     auto& m = startMonitor(std::chrono::milliseconds(300));
     EXPECT_LT(timer.elapsed(), 2000);
 
-    ASSERT_EQ(m.catalogue().physicalVolumes().size(), 46);
-    for (int i = 0; i < 40; ++i) {
+    ASSERT_EQ(m.catalogue().physicalVolumes().size(), 6 + drives);
+    for (int i = 0; i < drives; ++i) {
         const DiskVolume& drive = m.catalogue().physicalVolumes()[6 + i];
         EXPECT_EQ(drive.name, QStringLiteral("D%1").arg(i)) << "every drive answered in time";
         EXPECT_EQ(drive.fileSystem, FileSystemFormat::exfat) << i;
@@ -288,6 +292,8 @@ TEST_F(VolumeScanTest, ManyHungSharesHoldOnlyTheirOwnWorkers)
         EXPECT_EQ(m.catalogue().physicalVolumes()[i].totalBytes, 1000000000) << "listed from the mount table";
     volumeList->releaseHungVolumes();
 }
+
+INSTANTIATE_TEST_SUITE_P(FewAndManyDrives, HungSharesTest, ::testing::Values(40, 150));
 
 TEST_F(VolumeScanTest, FingerprintPrefersTheVolumeUUID)
 {
