@@ -10,16 +10,12 @@ namespace {
 // How long the workers may all be busy without finishing a volume before another joins:
 // far longer than any volume that answers takes, far shorter than the scan's time-out.
 constexpr auto kStallBeforeAnotherWorker = std::chrono::milliseconds(5);
-// One worker starts for each this many volumes: even a known volume costs a few system calls,
-// and with several dozen a second worker woken at once ends the scan sooner; each more costs
-// more time in wake-ups than it saves. A machine with fewer volumes is scanned by one worker,
-// without the wake-ups of others.
-constexpr std::size_t kVolumesPerFirstWorker = 48;
-// When volumes still wait after this long and, at the pace so far, would keep the first
-// workers busy for more than that again, they are slow to answer this time (a first scan reads
+// One worker starts. When volumes still wait after this long and, at the pace so far, would
+// keep it busy for more than that again, they are slow to answer this time (a first scan reads
 // each device once, a FUSE driver answers each call itself), and more workers share the rest,
-// one per this many volumes.
-constexpr auto kFirstWorkersAlone = std::chrono::microseconds(500);
+// one per this many volumes. A scan of known devices ends on the first worker alone, without
+// the wake-ups of others.
+constexpr auto kOneWorkerAlone = std::chrono::microseconds(500);
 constexpr std::size_t kVolumesPerWorker = 16;
 constexpr std::size_t kMostWorkers = 8;
 
@@ -82,33 +78,32 @@ void VolumeProbe::await(const std::shared_ptr<Batch>& batch, std::chrono::steady
 {
     const std::size_t total = batch->jobs.size();
     const auto started = std::chrono::steady_clock::now();
-    const std::size_t firstWorkers = std::min(kMostWorkers, (total + kVolumesPerFirstWorker - 1) / kVolumesPerFirstWorker);
-    std::size_t workers = 0;
-    for (; workers < firstWorkers; ++workers)
+    std::size_t workers = std::min<std::size_t>(1, total);
+    if (workers)
         startWorker(batch);
-    bool firstWorkersAlone = true;
+    bool aloneBefore = true;
 
     std::unique_lock lock(batch->mutex);
     while (batch->finished < total) {
         const std::size_t before = batch->finished;
-        const auto slice = firstWorkersAlone ? std::chrono::duration_cast<std::chrono::steady_clock::duration>(kFirstWorkersAlone)
+        const auto slice = aloneBefore ? std::chrono::duration_cast<std::chrono::steady_clock::duration>(kOneWorkerAlone)
                                        : std::chrono::duration_cast<std::chrono::steady_clock::duration>(kStallBeforeAnotherWorker);
         const auto sliceEnd = std::min(deadline, std::chrono::steady_clock::now() + slice);
         batch->progress.wait_until(lock, sliceEnd, [&] { return batch->finished == total; });
         if (batch->finished == total || std::chrono::steady_clock::now() >= deadline)
             break;
-        if (firstWorkersAlone) {
-            firstWorkersAlone = false;
+        if (aloneBefore) {
+            aloneBefore = false;
             const std::size_t waiting = total - std::min(total, batch->next.load());
             const auto paceLeft = batch->finished > 0
                                       ? (std::chrono::steady_clock::now() - started) /
                                             static_cast<std::int64_t>(batch->finished) * static_cast<std::int64_t>(waiting)
                                       : std::chrono::steady_clock::duration::max();
-            const std::size_t wanted = paceLeft <= kFirstWorkersAlone
+            const std::size_t wanted = paceLeft <= kOneWorkerAlone
                                            ? 0
                                            : std::min(kMostWorkers, (waiting + kVolumesPerWorker - 1) / kVolumesPerWorker);
             lock.unlock();
-            for (; workers < firstWorkers + wanted; ++workers)
+            for (; workers < 1 + wanted; ++workers)
                 startWorker(batch);
             lock.lock();
             continue;

@@ -16,11 +16,11 @@
 // Runs the scan's blocking per-volume calls (statfs, the writability test, the device's
 // label) on worker threads and waits for them at most a fixed time, so the scan stays
 // synchronous and keeps its order while a hung network share cannot freeze the window.
-// Workers share the volumes of one scan, each taking the next volume when it is done: one per
-// few dozen volumes at first, more when the volumes are slow to answer; when none of them
-// finishes a volume for a moment, another worker joins, so volumes that hang hold only their
-// own workers. A job that misses the deadline keeps running on its own; no second job is
-// started for the same key until it has ended, so a hung share holds at most one worker.
+// Workers share the volumes of one scan, each taking the next volume when it is done: one at
+// first, a few when the volumes are slow to answer; when none of them finishes a volume for a
+// moment, another worker joins, so volumes that hang hold only their own workers. A job that misses the deadline keeps running on its
+// own; no second job is started for the same key until it has ended, so a hung share holds
+// at most one worker.
 class VolumeProbe {
 public:
     explicit VolumeProbe(std::chrono::milliseconds timeout);

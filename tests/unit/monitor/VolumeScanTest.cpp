@@ -256,8 +256,8 @@ TEST_F(VolumeScanTest, AHungVolumeDoesNotHoldTheScanAndKeepsItsPlace)
     EXPECT_EQ(m.catalogue().physicalVolumes()[1].mountState, VolumeMountState::mountedReadWrite);
 }
 
-// More hung shares than a scan starts workers with, listed before every drive: with few
-// drives one worker starts, with many several at once.
+// More hung shares than a scan starts workers with, listed before every drive, among a few
+// dozen drives and among many.
 class HungSharesTest : public VolumeScanTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(HungSharesTest, HoldOnlyTheirOwnWorkers)
