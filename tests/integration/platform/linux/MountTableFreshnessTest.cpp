@@ -133,6 +133,19 @@ private:
     bool m_mounted = false;
 };
 
+// Tests on ext4 volumes of their own, in a folder of their own.
+class MountTableFreshnessOnExt4 : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SKIP_WITHOUT_REAL_DEVICES();
+        if (!QFile::exists(QStringLiteral("/usr/sbin/mkfs.ext4")))
+            GTEST_SKIP() << "mkfs.ext4 is missing";
+    }
+
+    QTemporaryDir folder;
+};
+
 std::optional<QString> listedName(const KernelVolume& volume)
 {
     const auto mount = volume.listedMount();
@@ -145,12 +158,8 @@ std::optional<QString> listedName(const KernelVolume& volume)
 // A kernel file system's mount names its device by number: its values come through that
 // number without looking the node up, its label from the mounted file system, and say the
 // device is there.
-TEST(MountTableFreshness, AKernelFileSystemsValuesComeFromItsMountedDevice)
+TEST_F(MountTableFreshnessOnExt4, AKernelFileSystemsValuesComeFromItsMountedDevice)
 {
-    SKIP_WITHOUT_REAL_DEVICES();
-    if (!QFile::exists(QStringLiteral("/usr/sbin/mkfs.ext4")))
-        GTEST_SKIP() << "mkfs.ext4 is missing";
-    QTemporaryDir folder;
     KernelVolume volume(folder.path());
     if (const auto failure = volume.setUp(QStringLiteral("BLKERNEL"), QStringLiteral("rw")))
         GTEST_SKIP() << failure->toStdString();
@@ -178,12 +187,8 @@ TEST(MountTableFreshness, AKernelFileSystemsValuesComeFromItsMountedDevice)
 
 // While no mount changes, a kernel file system's device is only checked for writes: a label
 // set on the mounted file system still shows once it is written.
-TEST(MountTableFreshness, ALabelSetOnAMountedKernelFileSystemShowsOnceWritten)
+TEST_F(MountTableFreshnessOnExt4, ALabelSetOnAMountedKernelFileSystemShowsOnceWritten)
 {
-    SKIP_WITHOUT_REAL_DEVICES();
-    if (!QFile::exists(QStringLiteral("/usr/sbin/mkfs.ext4")))
-        GTEST_SKIP() << "mkfs.ext4 is missing";
-    QTemporaryDir folder;
     KernelVolume volume(folder.path());
     if (const auto failure = volume.setUp(QStringLiteral("BLBEFORE"), QStringLiteral("rw")))
         GTEST_SKIP() << failure->toStdString();
@@ -204,12 +209,8 @@ TEST(MountTableFreshness, ALabelSetOnAMountedKernelFileSystemShowsOnceWritten)
 
 // Another medium under the same device number, with no write to tell it apart, is seen: the
 // mount table changed, so the medium is checked again.
-TEST(MountTableFreshness, AnotherImageOnTheSameLoopDeviceShowsItsOwnLabel)
+TEST_F(MountTableFreshnessOnExt4, AnotherImageOnTheSameLoopDeviceShowsItsOwnLabel)
 {
-    SKIP_WITHOUT_REAL_DEVICES();
-    if (!QFile::exists(QStringLiteral("/usr/sbin/mkfs.ext4")))
-        GTEST_SKIP() << "mkfs.ext4 is missing";
-    QTemporaryDir folder;
     // Read-only and without replaying the journal, neither mount writes to the device.
     const QString unwritten = QStringLiteral("ro,noload");
     QString loopDevice;
