@@ -5,13 +5,19 @@
 #include "platform/linux/SwapAreas.h"
 #include "platform/linux/SysfsBlockTopology.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
 
 namespace platform {
 
@@ -59,7 +65,18 @@ std::optional<QString> deviceOfMount(const MountEntry& entry)
 
 class SysfsBlockTopologySource final : public BlockTopologySource {
 public:
-    explicit SysfsBlockTopologySource(QString fstabPath) : m_fstabPath(std::move(fstabPath)) {}
+    SysfsBlockTopologySource(QString fstabPath, const QString& classFolder)
+        : m_fstabPath(std::move(fstabPath))
+        , m_classFolder(::open(QFile::encodeName(classFolder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC))
+    {
+    }
+    ~SysfsBlockTopologySource() override
+    {
+        if (m_classFolder >= 0)
+            ::close(m_classFolder);
+    }
+    SysfsBlockTopologySource(const SysfsBlockTopologySource&) = delete;
+    SysfsBlockTopologySource& operator=(const SysfsBlockTopologySource&) = delete;
 
     BlockTopology topology() const override
     {
@@ -84,22 +101,62 @@ public:
     }
 
 private:
-    static QList<BlockDeviceNode> listDevices()
+    // Each device's entry in the class folder is a link to its folder. Every step is asked
+    // through the kept-open class folder with one call (no path resolved part by part): the
+    // drive views ask this on every rebuild, and a machine with many loop devices (one per
+    // snap) has dozens.
+    QList<BlockDeviceNode> listDevices() const
     {
         QList<BlockDeviceNode> devices;
-        const QDir classFolder(QStringLiteral("/sys/class/block"));
-        for (const QString& name : classFolder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)) {
-            const QString folder = QFileInfo(classFolder.filePath(name)).canonicalFilePath();
-            if (folder.isEmpty())
-                continue;
-            BlockDeviceNode node{.kernelName = name, .wholeDisk = name};
-            if (QFileInfo::exists(folder + QStringLiteral("/partition")))
-                node.wholeDisk = QFileInfo(QFileInfo(folder).path()).fileName();
-            node.slaves = QDir(folder + QStringLiteral("/slaves"))
-                              .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+        const int classFolder = m_classFolder;
+        if (classFolder < 0)
+            return devices;
+        auto names = namesIn(classFolder, ".");
+        if (!names)
+            return devices;
+        std::sort(names->begin(), names->end());
+        for (const QByteArray& name : *names) {
+            const QString kernelName = QFile::decodeName(name);
+            BlockDeviceNode node{.kernelName = kernelName, .wholeDisk = kernelName};
+            if (::faccessat(classFolder, (name + "/partition").constData(), F_OK, 0) == 0) {
+                // A partition's folder lies in its disk's: the link's last folder but one.
+                char target[PATH_MAX];
+                const ssize_t length = ::readlinkat(classFolder, name.constData(), target, sizeof target - 1);
+                if (length <= 0)
+                    continue; // gone meanwhile
+                const QList<QByteArray> parts = QByteArray(target, length).split('/');
+                if (parts.size() < 2)
+                    continue;
+                node.wholeDisk = QFile::decodeName(parts[parts.size() - 2]);
+            } else if (const auto slaves = namesIn(classFolder, name + "/slaves"); slaves) {
+                for (const QByteArray& slave : *slaves)
+                    node.slaves.append(QFile::decodeName(slave));
+            } else if (::faccessat(classFolder, name.constData(), F_OK, 0) != 0) {
+                continue; // a link whose device has gone
+            }
             devices.append(node);
         }
         return devices;
+    }
+
+    // The names in a folder below folder, "." and ".." left out; nothing when it cannot be read.
+    static std::optional<QList<QByteArray>> namesIn(int folder, const QByteArray& path)
+    {
+        const int fd = ::openat(folder, path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return std::nullopt;
+        DIR* listing = ::fdopendir(fd);
+        if (!listing) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        QList<QByteArray> names;
+        while (const dirent* entry = ::readdir(listing)) {
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                names.append(QByteArray(entry->d_name));
+        }
+        ::closedir(listing);
+        return names;
     }
 
     static std::optional<MountEntry> topmostAt(const QList<MountEntry>& entries, const QString& mountPoint)
@@ -165,13 +222,14 @@ private:
     }
 
     QString m_fstabPath;
+    int m_classFolder = -1; // /sys/class/block, kept open
 };
 
 } // namespace
 
-std::shared_ptr<BlockTopologySource> makeSysfsBlockTopologySource(const QString& fstabPath)
+std::shared_ptr<BlockTopologySource> makeSysfsBlockTopologySource(const QString& fstabPath, const QString& classFolder)
 {
-    return std::make_shared<SysfsBlockTopologySource>(fstabPath);
+    return std::make_shared<SysfsBlockTopologySource>(fstabPath, classFolder);
 }
 
 template <>
