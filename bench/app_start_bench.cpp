@@ -9,14 +9,20 @@
 // Wall time is from the spawn to that drawing; CPU is the child's own (user + system, from
 // wait4) up to the moment it is stopped, right after that drawing.
 //
+// Run as root, the pairs are timed again with 64 ext4 volumes mounted on loop devices of the
+// benchmark's own, which both programs' machine then has: the console lists each of them.
+//
 // The desktop has its own session bus, as a desktop session does. Every run gets fresh
 // XDG_RUNTIME_DIR (on a tmpfs, as a session's is) and XDG_CONFIG_HOME folders, so each start of
 // brindleaf is a first copy with default settings (automatic NTFS mounting off: a benchmark
 // must not act on the machine's volumes).
 
+#include "BenchLoopVolumes.h"
+
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -283,10 +289,44 @@ void printSummary()
     }
 }
 
+// Alternated pairs of starts; false when a start drew no window.
+bool measurePairs(int repetitions)
+{
+    runs.clear();
+    const std::pair<std::string, std::string> programs[] = {{"bare", BARE_QT_WINDOW_PATH}, {"brindleaf", BRINDLEAF_PATH}};
+    for (int i = 0; i < repetitions; ++i) {
+        // The two take turns at going first.
+        for (int k = 0; k < 2; ++k) {
+            const auto& [name, program] = programs[(i + k) % 2];
+            const auto run = runOnce(program);
+            if (!run) {
+                std::fprintf(stderr, "%s drew no window of the console's size within 30 s\n", name.c_str());
+                return false;
+            }
+            runs[name].push_back(*run);
+            std::printf("%-10s run %d: wall %.1f ms, CPU %.1f ms\n", name.c_str(), i + 1, run->wallMs, run->cpuMs);
+        }
+    }
+    printSummary();
+    return true;
+}
+
+// Why the machine cannot take the benchmark's own loop volumes, or nothing when it can.
+std::optional<std::string> manyVolumesSkipReason()
+{
+    if (::geteuid() != 0)
+        return "not root (loop devices and mounts need it)";
+    for (const QString& needed : {QStringLiteral("/dev/loop-control"), bench::kMkfsExt4})
+        if (access(QFile::encodeName(needed).constData(), F_OK) != 0)
+            return needed.toStdString() + " is missing";
+    return std::nullopt;
+}
+
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    const QCoreApplication application(argc, argv); // for the loop volumes' tools
     if (access("/usr/bin/Xvfb", X_OK) != 0 || access("/usr/bin/openbox", X_OK) != 0
         || access("/usr/bin/trayer", X_OK) != 0) {
         std::fprintf(stderr, "needs Xvfb, openbox and trayer (bash scripts/setup-debian.sh)\n");
@@ -304,20 +344,25 @@ int main()
     runOnce(BRINDLEAF_PATH);
 
     const int repetitions = std::getenv("BRINDLEAF_BENCH_RUNS") ? std::atoi(std::getenv("BRINDLEAF_BENCH_RUNS")) : 9;
-    const std::pair<std::string, std::string> programs[] = {{"bare", BARE_QT_WINDOW_PATH}, {"brindleaf", BRINDLEAF_PATH}};
-    for (int i = 0; i < repetitions; ++i) {
-        // The two take turns at going first.
-        for (int k = 0; k < 2; ++k) {
-            const auto& [name, program] = programs[(i + k) % 2];
-            const auto run = runOnce(program);
-            if (!run) {
-                std::fprintf(stderr, "%s drew no window of the console's size within 30 s\n", name.c_str());
-                return 1;
-            }
-            runs[name].push_back(*run);
-            std::printf("%-10s run %d: wall %.1f ms, CPU %.1f ms\n", name.c_str(), i + 1, run->wallMs, run->cpuMs);
+    std::printf("The machine's own volumes:\n");
+    if (!measurePairs(repetitions))
+        return 1;
+
+    if (const auto reason = manyVolumesSkipReason()) {
+        std::printf("\nWith 64 ext4 volumes: skipped, %s\n", reason->c_str());
+        return 0;
+    }
+    const QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/brindleaf-start-bench-XXXXXX"));
+    bench::LoopVolumes loops(folder.path());
+    for (int i = 0; i < 64; ++i) {
+        const QString label = QStringLiteral("BLS%1").arg(i, 2, 10, QLatin1Char('0'));
+        const auto device = loops.attach(bench::Kind::kernel, label);
+        if (!device || !loops.mount(bench::Kind::kernel, *device, loops.folderFor(label))) {
+            std::fprintf(stderr, "could not set up loop volume %s\n", qPrintable(label));
+            return 1;
         }
     }
-    printSummary();
-    return 0;
+    runOnce(BRINDLEAF_PATH);
+    std::printf("\nWith 64 ext4 volumes mounted:\n");
+    return measurePairs(repetitions) ? 0 : 1;
 }
