@@ -3,7 +3,8 @@
 // Loop volumes a benchmark makes for itself (root only): images with a file system, attached to
 // loop devices and mounted in a folder of the run; everything is undone when they go away.
 
-#include "platform/ProcessRunner.h"
+#include "BenchTools.h"
+
 #include "platform/ToolTable.h"
 
 #include <QDir>
@@ -19,24 +20,7 @@
 
 namespace bench {
 
-inline const QString kMkfsExfat = QStringLiteral("/usr/sbin/mkfs.exfat");
-inline const QString kMkfsExt4 = QStringLiteral("/usr/sbin/mkfs.ext4");
-inline const QString kMountExfat = QStringLiteral("/usr/sbin/mount.exfat-fuse");
-
 enum class Kind { kernel, fuse }; // ext4, or exFAT served by exfat-fuse
-
-inline bool run(const QString& program, const QStringList& arguments, QString* output = nullptr)
-{
-    const auto result = platform::ProcessRunner::shared()->run({.program = program,
-                                                                .arguments = arguments,
-                                                                .timeout = std::chrono::seconds(60),
-                                                                .captureOutput = true,
-                                                                .mergeStandardError = true,
-                                                                .cLocale = true});
-    if (output)
-        *output = QString::fromUtf8(result.standardOutput).trimmed();
-    return result.succeeded();
-}
 
 // The volumes of one configuration, on loop devices, mounted in a folder of this run;
 // everything is undone when it goes away.

@@ -8,6 +8,7 @@
 // Goals: ours <= 0.5x the lean find on the local disk; ours <= 1.0x fd on FUSE.
 
 #include "BenchFigures.h"
+#include "BenchTools.h"
 
 #include "platform/ProcessRunner.h"
 #include "platform/ToolTable.h"
@@ -44,8 +45,8 @@ constexpr int kLeafFolders = 10;     // per middle folder
 constexpr int kFilesPerLeaf = 95;
 constexpr int kRounds = 7;           // after one round that warms the caches
 
-const QString kMkfsExfat = QStringLiteral("/usr/sbin/mkfs.exfat");
-const QString kMountExfat = QStringLiteral("/usr/sbin/mount.exfat-fuse");
+using bench::kMkfsExfat;
+using bench::kMountExfat;
 
 struct TreeStats {
     long entries = 0;
@@ -220,17 +221,10 @@ QStringList lines(const QByteArray& output)
     return list;
 }
 
+// Setting up and walking a volume of many files can take a while.
 bool run(const QString& program, const QStringList& arguments, QString* output = nullptr)
 {
-    const auto result = platform::ProcessRunner::shared()->run({.program = program,
-                                                                .arguments = arguments,
-                                                                .timeout = std::chrono::minutes(2),
-                                                                .captureOutput = true,
-                                                                .mergeStandardError = true,
-                                                                .cLocale = true});
-    if (output)
-        *output = QString::fromUtf8(result.standardOutput).trimmed();
-    return result.succeeded();
+    return bench::run(program, arguments, output, std::chrono::minutes(2));
 }
 
 bool compare(const char* what, QStringList ours, QStringList theirs)
