@@ -1,5 +1,6 @@
 #include "ui/ElidedLabel.h"
 
+#include "ui/TextLine.h"
 #include "ui/UiStyle.h"
 
 #include <QFontMetricsF>
@@ -113,13 +114,9 @@ const ElidedLabel::TextMetrics& ElidedLabel::textMetrics() const
     if (isPlainLine(value)) {
         // One shaping gives both the advance and the height the line's fonts take; shaping
         // is most of what a label costs while a window is first laid out.
-        QTextLayout layout(value, font());
-        layout.beginLayout();
-        QTextLine line = layout.createLine();
-        line.setLineWidth(1e6);
-        advance = line.horizontalAdvance();
-        height = std::max(metrics.height(), value.isEmpty() ? 0.0 : line.ascent() + line.descent());
-        layout.endLayout();
+        const TextLineMetrics line = measureTextLine(value, font());
+        advance = line.advance;
+        height = line.height;
     } else {
         advance = metrics.horizontalAdvance(value);
         height = lineHeight(value);

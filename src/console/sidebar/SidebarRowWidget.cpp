@@ -1,18 +1,25 @@
 #include "console/sidebar/SidebarRowWidget.h"
 
 #include "ui/DriveIconView.h"
-#include "ui/ElidedLabel.h"
 #include "ui/SystemSymbol.h"
 #include "ui/UiStyle.h"
 
-#include <QHBoxLayout>
+#include <QEvent>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 constexpr int iconSide = 30;
 constexpr int badgeRoom = 20;
+// The row's insets, and the room between the icon and the text and between the two lines.
+constexpr int insetLeft = 10;
+constexpr int insetRight = 10 + badgeRoom;
+constexpr int insetTop = 4;
+constexpr int iconSpacing = 10;
+constexpr int lineSpacing = 2;
 
 // The mount-state dot over the icon's bottom-right corner, ringed in white on a selected row
 // and in the window colour otherwise. A child of its own so it stays above the icon.
@@ -52,34 +59,50 @@ private:
 SidebarRowWidget::SidebarRowWidget(QWidget* parent)
     : QAbstractButton(parent)
     , m_icon(new DriveIconView(iconSide, this))
-    , m_name(new ElidedLabel(this))
-    , m_subtitle(new ElidedLabel(this))
+    , m_dot(new StateDot(this))
 {
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_name->setTextStyle(UiStyle::font(13, QFont::DemiBold), UiTint::primary);
-    m_subtitle->setTextStyle(UiStyle::font(10.5, QFont::DemiBold), UiTint::secondary);
-    // The labels are part of the row's one accessible name.
-    m_name->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_subtitle->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    setTextFonts();
+}
 
-    auto* text = new QVBoxLayout;
-    text->setSpacing(2);
-    text->setContentsMargins(0, 0, 0, 0);
-    text->addWidget(m_name);
-    text->addWidget(m_subtitle);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(10, 4, 10 + badgeRoom, 4);
-    row->setSpacing(10);
-    row->addWidget(m_icon, 0, Qt::AlignVCenter);
-    row->addLayout(text, 1);
-    m_dot = new StateDot(this);
+void SidebarRowWidget::setTextFonts()
+{
+    // As a child widget given the font would have it: what the font leaves open comes from
+    // the row's own.
+    m_name.set(m_name.text(), UiStyle::font(13, QFont::DemiBold).resolve(font()));
+    m_subtitle.set(m_subtitle.text(), UiStyle::font(10.5, QFont::DemiBold).resolve(font()));
+}
+
+void SidebarRowWidget::changeEvent(QEvent* event)
+{
+    // The fonts' sizes follow the screen's resolution.
+    if (event->type() == QEvent::ScreenChangeInternal || event->type() == QEvent::FontChange) {
+        setTextFonts();
+        update();
+    }
+    QAbstractButton::changeEvent(event);
+}
+
+SidebarRowWidget::TextBoxes SidebarRowWidget::textBoxes(const QSize& size) const
+{
+    // The two lines stand in the middle of the row: a third of any spare height above them,
+    // a third between them, the rest below, as a box layout of the two places them.
+    const int left = insetLeft + iconSide + iconSpacing;
+    const int width = std::max(0, size.width() - left - insetRight);
+    const int nameHeight = m_name.height();
+    const int subtitleHeight = m_subtitle.height();
+    const int spare = std::max(0, size.height() - 2 * insetTop - nameHeight - lineSpacing - subtitleHeight);
+    const int nameTop = insetTop + spare / 3;
+    const int subtitleTop = nameTop + nameHeight + lineSpacing + spare / 3;
+    return {QRect(left, nameTop, width, nameHeight), QRect(left, subtitleTop, width, subtitleHeight)};
 }
 
 void SidebarRowWidget::resizeEvent(QResizeEvent* event)
 {
     QAbstractButton::resizeEvent(event);
+    m_icon->move(insetLeft, (height() - iconSide) / 2);
     // 8-point dot with its ring, at the icon's bottom-right corner, 2 right and 2 down.
     const QRect icon = m_icon->geometry();
     m_dot->move(icon.right() + 1 + 2 - 9, icon.bottom() + 1 + 2 - 9);
@@ -92,11 +115,9 @@ void SidebarRowWidget::setModel(const SidebarRowModel& model)
         return;
     m_model = model;
     m_icon->setModel(model.icon);
-    m_name->setTextIfChanged(model.name);
-    m_name->setTint(model.isSelected ? UiTint::white : UiTint::primary);
-    m_subtitle->setTextIfChanged(model.fileSystemText + QStringLiteral(" · ") + model.freeText);
+    m_name.set(model.name, m_name.font());
+    m_subtitle.set(model.fileSystemText + QStringLiteral(" · ") + model.freeText, m_subtitle.font());
     static_cast<StateDot*>(m_dot)->set(model.dotTint, model.isSelected);
-    m_subtitle->setTint(model.isSelected ? UiTint::white : UiTint::secondary, model.isSelected ? 0.85 : 1.0);
     setText(model.name);
     setAccessibleName(model.accessibleName);
     setCheckable(true);
@@ -107,6 +128,13 @@ void SidebarRowWidget::setModel(const SidebarRowModel& model)
 QSize SidebarRowWidget::sizeHint() const
 {
     return {200, iconSide + 8 + 8};
+}
+
+QSize SidebarRowWidget::minimumSizeHint() const
+{
+    // Room for the icon and a few characters of each line before its ellipsis.
+    const double ellipsis = std::max(m_name.metrics().ellipsisAdvance, m_subtitle.metrics().ellipsisAdvance);
+    return {insetLeft + iconSide + iconSpacing + static_cast<int>(std::ceil(ellipsis * 3)) + insetRight, sizeHint().height()};
 }
 
 void SidebarRowWidget::keyPressEvent(QKeyEvent* event)
@@ -134,6 +162,10 @@ void SidebarRowWidget::paintEvent(QPaintEvent*)
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(box.adjusted(1, 1, -1, -1), 5, 5);
     }
+    const TextBoxes boxes = textBoxes(size());
+    m_name.paint(p, boxes.name, UiStyle::color(m_model.isSelected ? UiTint::white : UiTint::primary, pal));
+    m_subtitle.paint(p, boxes.subtitle,
+                     m_model.isSelected ? UiStyle::color(UiTint::white, pal, 0.85) : UiStyle::color(UiTint::secondary, pal));
     if (m_model.badgeSymbol) {
         const QRectF badge(width() - 10 - badgeRoom + 4, (height() - 12) / 2.0, 12, 12);
         SystemSymbol::paint(p, *m_model.badgeSymbol, badge, UiStyle::color(m_model.badgeTint, pal));

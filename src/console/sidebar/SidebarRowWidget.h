@@ -1,15 +1,17 @@
 #pragma once
 
 #include "console/model/SidebarModel.h"
+#include "ui/TextLine.h"
 
 #include <QAbstractButton>
 
 class DriveIconView;
-class ElidedLabel;
 
 // One volume row of the sidebar: icon with the state dot, name, file system and free space,
 // warning badge. A button for the keyboard and screen readers: Tab reaches it, Space and
-// Enter select it. Draws its model; a click asks for the selection.
+// Enter select it. Draws its model; a click asks for the selection. The two lines of text
+// are drawn by the row itself, not held in labels and layouts: a sidebar of many drives
+// builds and lays out one row per drive.
 class SidebarRowWidget final : public QAbstractButton {
     Q_OBJECT
 public:
@@ -19,16 +21,26 @@ public:
     const SidebarRowModel& model() const { return m_model; }
 
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     SidebarRowModel m_model;
+    // Where the two lines go in a row of the given size.
+    struct TextBoxes {
+        QRect name;
+        QRect subtitle;
+    };
+    TextBoxes textBoxes(const QSize& size) const;
+    void setTextFonts();
+
     DriveIconView* m_icon;
-    ElidedLabel* m_name;
-    ElidedLabel* m_subtitle;
     QWidget* m_dot;
+    MeasuredTextLine m_name;
+    MeasuredTextLine m_subtitle;
 };
