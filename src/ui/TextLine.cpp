@@ -17,7 +17,7 @@ TextLineMetrics measureTextLine(const QString& text, const QFont& font)
     const double advance = line.horizontalAdvance();
     const double height = std::max(metrics.height(), text.isEmpty() ? 0.0 : line.ascent() + line.descent());
     layout.endLayout();
-    return {.advance = advance, .height = height, .ellipsisAdvance = metrics.horizontalAdvance(QStringLiteral("…"))};
+    return {.advance = advance, .height = height};
 }
 
 QString fittedTextLine(const QString& text, const QFont& font, const TextLineMetrics& metrics, double width)

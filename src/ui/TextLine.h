@@ -15,7 +15,6 @@ class QColor;
 struct TextLineMetrics {
     double advance = 0;
     double height = 0;
-    double ellipsisAdvance = 0;
 };
 TextLineMetrics measureTextLine(const QString& text, const QFont& font);
 

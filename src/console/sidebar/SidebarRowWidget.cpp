@@ -5,6 +5,7 @@
 #include "ui/UiStyle.h"
 
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QPainter>
 
@@ -73,6 +74,12 @@ void SidebarRowWidget::setTextFonts()
     // the row's own.
     m_name.set(m_name.text(), UiStyle::font(13, QFont::DemiBold).resolve(font()));
     m_subtitle.set(m_subtitle.text(), UiStyle::font(10.5, QFont::DemiBold).resolve(font()));
+    // Room for the icon and a few characters of each line before its ellipsis. Asked of the
+    // fonts, not the texts: a row's texts are measured only when it is first drawn, and rows
+    // scrolled out of sight are laid out but never drawn.
+    const double ellipsis = std::max(QFontMetricsF(m_name.font()).horizontalAdvance(QStringLiteral("…")),
+                                     QFontMetricsF(m_subtitle.font()).horizontalAdvance(QStringLiteral("…")));
+    m_minimumWidth = insetLeft + iconSide + iconSpacing + static_cast<int>(std::ceil(ellipsis * 3)) + insetRight;
 }
 
 void SidebarRowWidget::changeEvent(QEvent* event)
@@ -132,9 +139,7 @@ QSize SidebarRowWidget::sizeHint() const
 
 QSize SidebarRowWidget::minimumSizeHint() const
 {
-    // Room for the icon and a few characters of each line before its ellipsis.
-    const double ellipsis = std::max(m_name.metrics().ellipsisAdvance, m_subtitle.metrics().ellipsisAdvance);
-    return {insetLeft + iconSide + iconSpacing + static_cast<int>(std::ceil(ellipsis * 3)) + insetRight, sizeHint().height()};
+    return {m_minimumWidth, sizeHint().height()};
 }
 
 void SidebarRowWidget::keyPressEvent(QKeyEvent* event)

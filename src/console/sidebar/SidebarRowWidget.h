@@ -43,4 +43,5 @@ private:
     QWidget* m_dot;
     MeasuredTextLine m_name;
     MeasuredTextLine m_subtitle;
+    int m_minimumWidth = 0;
 };
