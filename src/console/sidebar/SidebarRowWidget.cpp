@@ -55,6 +55,24 @@ private:
     UiTint m_tint = UiTint::gray;
     bool m_selected = false;
 };
+// The width of an ellipsis in a font. Every row has the same two fonts, and measuring shapes
+// the text, so the answer is kept for the last fonts asked.
+double ellipsisWidth(const QFont& font)
+{
+    struct Known {
+        QFont font;
+        double width = 0;
+    };
+    static QList<Known> known; // GUI thread only
+    for (const Known& k : known)
+        if (k.font == font)
+            return k.width;
+    if (known.size() >= 4)
+        known.removeFirst();
+    known.append({font, QFontMetricsF(font).horizontalAdvance(QStringLiteral("…"))});
+    return known.last().width;
+}
+
 } // namespace
 
 SidebarRowWidget::SidebarRowWidget(QWidget* parent)
@@ -77,8 +95,7 @@ void SidebarRowWidget::setTextFonts()
     // Room for the icon and a few characters of each line before its ellipsis. Asked of the
     // fonts, not the texts: a row's texts are measured only when it is first drawn, and rows
     // scrolled out of sight are laid out but never drawn.
-    const double ellipsis = std::max(QFontMetricsF(m_name.font()).horizontalAdvance(QStringLiteral("…")),
-                                     QFontMetricsF(m_subtitle.font()).horizontalAdvance(QStringLiteral("…")));
+    const double ellipsis = std::max(ellipsisWidth(m_name.font()), ellipsisWidth(m_subtitle.font()));
     m_minimumWidth = insetLeft + iconSide + iconSpacing + static_cast<int>(std::ceil(ellipsis * 3)) + insetRight;
 }
 
@@ -125,7 +142,6 @@ void SidebarRowWidget::setModel(const SidebarRowModel& model)
     m_name.set(model.name, m_name.font());
     m_subtitle.set(model.fileSystemText + QStringLiteral(" · ") + model.freeText, m_subtitle.font());
     static_cast<StateDot*>(m_dot)->set(model.dotTint, model.isSelected);
-    setText(model.name);
     setAccessibleName(model.accessibleName);
     setCheckable(true);
     setChecked(model.isSelected);
