@@ -1,12 +1,16 @@
 // One rebuild of the menu-bar popup's view model with 64 volumes (external drives with
 // leftovers, blockers and speeds, and network shares), beside the bare minimum of the same
 // turn: copying the monitor's two lists out, which any rebuild must do. The goal is well
-// under 2 ms a rebuild.
+// under 2 ms a rebuild. Then what the widgets make of it: the popup built from that model,
+// fitted to a screen's height and drawn, as when it is opened with 64 volumes; and rebuilt in
+// place where every volume's leftovers changed.
 
+#include "menubar/popup/MenuBarPopupView.h"
 #include "menubar/popup/MenuBarPopupViewModel.h"
 #include "menubar/tray/TrayMenuModel.h"
 
 #include <QApplication>
+#include <QImage>
 
 #include <benchmark/benchmark.h>
 
@@ -85,8 +89,48 @@ void BM_Baseline_CopyLists64(benchmark::State& state)
     }
 }
 
+popup::ViewModel viewModel64(int leftoversAdded)
+{
+    popup::Inputs inputs{.externalVolumes = external(), .networkVolumes = network(),
+                         .isBusyVolumeID = external()[2].id(), .ejectAllHotKeyText = QStringLiteral("Ctrl+Alt+Super+E")};
+    for (DiskVolume& v : inputs.externalVolumes)
+        v.ghostFilesCount += leftoversAdded;
+    return popup::buildViewModel(inputs);
+}
+
+// Built, fitted to a screen of 900 and drawn (what is in sight).
+void BM_PopupWidgetsFirstBuild64(benchmark::State& state)
+{
+    const popup::ViewModel vm = viewModel64(0);
+    for (auto _ : state) {
+        MenuBarPopupView view;
+        view.setViewModel(vm);
+        view.fitHeight(900);
+        QImage picture(view.size(), QImage::Format_ARGB32_Premultiplied);
+        view.render(&picture);
+    }
+}
+
+// The same popup again with every drive's leftover count changed: rows updated in place.
+void BM_PopupWidgetsRebuild64(benchmark::State& state)
+{
+    const popup::ViewModel first = viewModel64(0);
+    const popup::ViewModel second = viewModel64(1);
+    MenuBarPopupView view;
+    view.setViewModel(first);
+    view.fitHeight(900);
+    QImage picture(view.size(), QImage::Format_ARGB32_Premultiplied);
+    bool flip = false;
+    for (auto _ : state) {
+        view.setViewModel((flip = !flip) ? second : first);
+        view.render(&picture);
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_PopupWidgetsFirstBuild64)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_PopupWidgetsRebuild64)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_PopupViewModel64)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_TrayMenu64)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_Baseline_CopyLists64)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
