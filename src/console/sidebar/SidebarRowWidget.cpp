@@ -101,12 +101,22 @@ void SidebarRowWidget::setTextFonts()
 
 void SidebarRowWidget::changeEvent(QEvent* event)
 {
-    // The fonts' sizes follow the screen's resolution.
-    if (event->type() == QEvent::ScreenChangeInternal || event->type() == QEvent::FontChange) {
+    // The lines' fonts are resolved against the row's own.
+    if (event->type() == QEvent::FontChange) {
         setTextFonts();
         update();
     }
     QAbstractButton::changeEvent(event);
+}
+
+bool SidebarRowWidget::event(QEvent* event)
+{
+    // A screen of another resolution gives the same fonts other sizes.
+    if (event->type() == QEvent::ScreenChangeInternal) {
+        setTextFonts();
+        update();
+    }
+    return QAbstractButton::event(event);
 }
 
 SidebarRowWidget::TextBoxes SidebarRowWidget::textBoxes(const QSize& size) const
