@@ -80,9 +80,23 @@ public:
 
     BlockTopology topology() const override
     {
-        BlockTopology result;
+        BlockTopology result = systemPart();
         result.devices = listDevices();
+        return result;
+    }
 
+    BlockTopology topologyFor(const QStringList& kernelNames) const override
+    {
+        BlockTopology result = systemPart();
+        result.devices = devicesBeneath(result.systemDevices + kernelNames, [this](const QString& name) { return readNode(name); });
+        return result;
+    }
+
+private:
+    // The system devices, traced from the mount table, the file-system table and the swap areas.
+    BlockTopology systemPart() const
+    {
+        BlockTopology result;
         const auto table = MountTable::shared();
         const QList<MountEntry> entries = table->entries();
         if (entries.isEmpty())
@@ -100,43 +114,48 @@ public:
         return result;
     }
 
-private:
-    // Each device's entry in the class folder is a link to its folder. Every step is asked
-    // through the kept-open class folder with one call (no path resolved part by part): the
-    // drive views ask this on every rebuild, and a machine with many loop devices (one per
-    // snap) has dozens.
     QList<BlockDeviceNode> listDevices() const
     {
         QList<BlockDeviceNode> devices;
-        const int classFolder = m_classFolder;
-        if (classFolder < 0)
+        if (m_classFolder < 0)
             return devices;
-        auto names = namesIn(classFolder, ".");
+        auto names = namesIn(m_classFolder, ".");
         if (!names)
             return devices;
         std::sort(names->begin(), names->end());
-        for (const QByteArray& name : *names) {
-            const QString kernelName = QFile::decodeName(name);
-            BlockDeviceNode node{.kernelName = kernelName, .wholeDisk = kernelName};
-            if (::faccessat(classFolder, (name + "/partition").constData(), F_OK, 0) == 0) {
-                // A partition's folder lies in its disk's: the link's last folder but one.
-                char target[PATH_MAX];
-                const ssize_t length = ::readlinkat(classFolder, name.constData(), target, sizeof target - 1);
-                if (length <= 0)
-                    continue; // gone meanwhile
-                const QList<QByteArray> parts = QByteArray(target, length).split('/');
-                if (parts.size() < 2)
-                    continue;
-                node.wholeDisk = QFile::decodeName(parts[parts.size() - 2]);
-            } else if (const auto slaves = namesIn(classFolder, name + "/slaves"); slaves) {
-                for (const QByteArray& slave : *slaves)
-                    node.slaves.append(QFile::decodeName(slave));
-            } else if (::faccessat(classFolder, name.constData(), F_OK, 0) != 0) {
-                continue; // a link whose device has gone
-            }
-            devices.append(node);
-        }
+        for (const QByteArray& name : *names)
+            if (auto node = readNode(QFile::decodeName(name)))
+                devices.append(std::move(*node));
         return devices;
+    }
+
+    // One device, from its entry in the class folder, a link to the device's folder. Every
+    // step is asked through the kept-open class folder with one call (no path resolved part
+    // by part). Nothing for a name that is no device there (gone meanwhile, or not a plain
+    // name).
+    std::optional<BlockDeviceNode> readNode(const QString& kernelName) const
+    {
+        const QByteArray name = QFile::encodeName(kernelName);
+        if (m_classFolder < 0 || name.isEmpty() || name.contains('/') || name == "." || name == "..")
+            return std::nullopt;
+        BlockDeviceNode node{.kernelName = kernelName, .wholeDisk = kernelName};
+        if (::faccessat(m_classFolder, (name + "/partition").constData(), F_OK, 0) == 0) {
+            // A partition's folder lies in its disk's: the link's last folder but one.
+            char target[PATH_MAX];
+            const ssize_t length = ::readlinkat(m_classFolder, name.constData(), target, sizeof target - 1);
+            if (length <= 0)
+                return std::nullopt; // gone meanwhile
+            const QList<QByteArray> parts = QByteArray(target, length).split('/');
+            if (parts.size() < 2)
+                return std::nullopt;
+            node.wholeDisk = QFile::decodeName(parts[parts.size() - 2]);
+        } else if (const auto slaves = namesIn(m_classFolder, name + "/slaves"); slaves) {
+            for (const QByteArray& slave : *slaves)
+                node.slaves.append(QFile::decodeName(slave));
+        } else if (::faccessat(m_classFolder, name.constData(), F_OK, 0) != 0) {
+            return std::nullopt; // a link whose device has gone
+        }
+        return node;
     }
 
     // The names in a folder below folder, "." and ".." left out; nothing when it cannot be read.

@@ -63,7 +63,7 @@ bool DiskUtilityService::isSafeExternalTarget(const DiskVolume& volume) const
     }
     if (volume.isDemo)
         return true;
-    return !platform::isOnSystemDisk(platform::BlockTopologySource::shared()->topology(), volume.bsdName);
+    return !platform::isOnSystemDisk(platform::BlockTopologySource::shared()->topologyFor({volume.bsdName}), volume.bsdName);
 }
 
 QCoro::Task<ServiceResult<QString>> DiskUtilityService::renameVolume(DiskVolume volume, QString newName)

@@ -33,12 +33,11 @@ public:
 
     QString classFolder() const { return m_root.path() + QStringLiteral("/class/block"); }
 
-    QList<platform::BlockDeviceNode> devices() const
+    std::shared_ptr<platform::BlockTopologySource> source() const
     {
-        return platform::makeSysfsBlockTopologySource(m_root.path() + QStringLiteral("/no-fstab"), classFolder())
-            ->topology()
-            .devices;
+        return platform::makeSysfsBlockTopologySource(m_root.path() + QStringLiteral("/no-fstab"), classFolder());
     }
+    QList<platform::BlockDeviceNode> devices() const { return source()->topology().devices; }
 
 private:
     void addDevice(const QString& name, const QString& folder, bool partition = false, const QStringList& slaves = {})
@@ -91,4 +90,25 @@ TEST(SysfsBlockDevices, AClassFolderThatCannotBeReadListsNothing)
     EXPECT_TRUE(topology.devices.isEmpty());
     // With no device known, nothing can be shown to be apart from the system.
     EXPECT_TRUE(platform::isOnSystemDisk(topology, "sdb1"));
+}
+
+TEST(SysfsBlockDevices, AQuestionAboutOneDeviceReadsWhatLiesBeneathItOnly)
+{
+    const FakeSysfs sysfs;
+    const auto devicesFor = [&](const QStringList& names) { return sysfs.source()->topologyFor(names).devices; };
+
+    const auto mapped = devicesFor({"dm-0"});
+    for (const char* name : {"dm-0", "nvme0n1p2", "nvme0n1"})
+        EXPECT_TRUE(std::any_of(mapped.cbegin(), mapped.cend(), [&](const auto& node) { return node.kernelName == name; }))
+            << name;
+    for (const char* name : {"sda", "sda1", "loop3"})
+        EXPECT_FALSE(std::any_of(mapped.cbegin(), mapped.cend(), [&](const auto& node) { return node.kernelName == name; }))
+            << name;
+
+    // Names that are no plain device name, or whose device went, are not found: the lock
+    // then counts them as system devices.
+    for (const QString& name : {QStringLiteral("loop9"), QStringLiteral("../block/sda"), QStringLiteral(".."), QString()})
+        EXPECT_TRUE(std::none_of(devicesFor({name}).cbegin(), devicesFor({name}).cend(),
+                                 [&](const auto& node) { return node.kernelName == name || node.kernelName == "sda"; }))
+            << qPrintable(name);
 }

@@ -32,49 +32,85 @@ BlockTopology machine()
                     {.kernelName = "dm-2", .wholeDisk = "dm-2", .slaves = {"sdf1"}},
                     // A mapping over a system partition that is mounted nowhere itself.
                     {.kernelName = "dm-1", .wholeDisk = "dm-1", .slaves = {"nvme0n1p2"}},
+                    // A partitioned RAID over a spare system partition and an external disk.
+                    disk("sdg"), part("sdg1", "sdg"),
+                    {.kernelName = "md1", .wholeDisk = "md1", .slaves = {"nvme0n1p9", "sdg1"}},
+                    part("md1p1", "md1"),
                     // Names that meant the system disk on another platform mean nothing here.
                     disk("disk0"), part("disk0s1", "disk0")},
         .systemDevices = {"dm-0", "nvme0n1p1", "md0", "sdc2", "zram0"},
     };
 }
 
+struct SafetyCase {
+    const char* device;
+    bool onSystemDisk;
+};
+const SafetyCase safetyCases[] = {
+    {"dm-0", true},       // holds /
+    {"nvme0n1", true},    // the disk under it
+    {"nvme0n1p2", true},  // the partition under it
+    {"nvme0n1p1", true},  // /boot/efi
+    {"nvme0n1p9", true},  // a partition of the system disk, mounted nowhere
+    {"dm-1", true},       // a mapping of a system partition
+    {"md0", true},        // /home
+    {"sda", true},        // a RAID member disk
+    {"sdb1", true},       // a RAID member partition
+    {"sdc1", true},       // beside an active swap partition
+    {"sdc", true},
+    {"zram0", true},      // swap in memory
+    {"sdd1", false},      // a USB stick
+    {"sdd", false},
+    {"sde", false},       // a drive formatted without partitions
+    {"loop3", false},
+    {"sdf1", false},      // encrypted external drive
+    {"dm-2", false},
+    {"md1p1", true},      // a partition of a RAID that is built on a system partition
+    {"sdg1", false},      // the RAID's other member, on a disk apart from the system
+    {"disk0", false},
+    {"disk0s1", false},
+    {"sdz9", true},       // unknown to the kernel: nothing proves it apart from the system
+    {"", true},
+};
+
 TEST(OperationsSafetyTest, SystemDisksTheirPartitionsAndWhatIsBuiltOnThemAreRefused)
 {
-    struct Case {
-        const char* device;
-        bool onSystemDisk;
-    };
-    const Case cases[] = {
-        {"dm-0", true},       // holds /
-        {"nvme0n1", true},    // the disk under it
-        {"nvme0n1p2", true},  // the partition under it
-        {"nvme0n1p1", true},  // /boot/efi
-        {"nvme0n1p9", true},  // a partition of the system disk, mounted nowhere
-        {"dm-1", true},       // a mapping of a system partition
-        {"md0", true},        // /home
-        {"sda", true},        // a RAID member disk
-        {"sdb1", true},       // a RAID member partition
-        {"sdc1", true},       // beside an active swap partition
-        {"sdc", true},
-        {"zram0", true},      // swap in memory
-        {"sdd1", false},      // a USB stick
-        {"sdd", false},
-        {"sde", false},       // a drive formatted without partitions
-        {"loop3", false},
-        {"sdf1", false},      // encrypted external drive
-        {"dm-2", false},
-        {"disk0", false},
-        {"disk0s1", false},
-        {"sdz9", true},       // unknown to the kernel: nothing proves it apart from the system
-        {"", true},
-    };
     const BlockTopology topology = machine();
-    for (const auto& c : cases)
+    for (const auto& c : safetyCases)
         EXPECT_EQ(platform::isOnSystemDisk(topology, QString::fromLatin1(c.device)), c.onSystemDisk) << c.device;
 
     BlockTopology incomplete = topology;
     incomplete.isComplete = false;
     EXPECT_TRUE(platform::isOnSystemDisk(incomplete, "sdd1")) << "an untraceable system mount makes nothing safe";
+}
+
+// The part of the topology read for one question gives the answer the whole one gives, and
+// reads neither the other drives nor what lies beneath them.
+TEST(OperationsSafetyTest, TheDevicesBeneathTheQuestionAnswerAsTheWholeTopology)
+{
+    const BlockTopology whole = machine();
+    QStringList read;
+    const auto readNode = [&](const QString& name) -> std::optional<BlockDeviceNode> {
+        read.append(name);
+        for (const auto& node : whole.devices)
+            if (node.kernelName == name)
+                return node;
+        return std::nullopt;
+    };
+    for (const auto& c : safetyCases) {
+        read.clear();
+        const QString device = QString::fromLatin1(c.device);
+        const BlockTopology part{.devices = platform::devicesBeneath(whole.systemDevices + QStringList{device}, readNode),
+                                 .systemDevices = whole.systemDevices};
+        EXPECT_EQ(platform::isOnSystemDisk(part, device), c.onSystemDisk) << c.device;
+        for (const QString& name : read)
+            EXPECT_EQ(read.count(name), 1) << c.device << " read " << qPrintable(name) << " again";
+        for (const char* elsewhere : {"sde", "loop3", "disk0"}) {
+            if (!device.startsWith(QLatin1String(elsewhere))) { // a partition reads its own disk
+                EXPECT_FALSE(read.contains(QLatin1String(elsewhere))) << c.device << " read " << elsewhere;
+            }
+        }
+    }
 }
 
 TEST(OperationsSafetyTest, SlaveLoopsEndInsteadOfRecursingForever)
@@ -86,6 +122,13 @@ TEST(OperationsSafetyTest, SlaveLoopsEndInsteadOfRecursingForever)
         .systemDevices = {"sdx"},
     };
     EXPECT_FALSE(platform::isOnSystemDisk(looped, "dm-5"));
+    const auto readNode = [&](const QString& name) -> std::optional<BlockDeviceNode> {
+        for (const auto& node : looped.devices)
+            if (node.kernelName == name)
+                return node;
+        return std::nullopt;
+    };
+    EXPECT_EQ(platform::devicesBeneath({"dm-5"}, readNode).size(), 2);
 }
 
 class OperationsSafeTargetTest : public PlatformFixture {
