@@ -8,11 +8,15 @@
 // the minimum), wall time and CPU over all threads, with the ratio of each round as
 // median [lowest-highest]. Goals: at most 1.5x in wall time and 3x in CPU. The warm scan is
 // also set beside a stronger minimum, "watched", that like the scan parses the mount table
-// again only when the kernel says it has changed.
+// again only when the kernel says it has changed. Both scans, cold and warm, are also set
+// beside the floor of the same answer ("floor", ScanFloor.h): the calls that tell what the
+// list shows of each volume, on one thread, with nothing kept and no time-out; the floor's own
+// ratio to the minimum says how much of a gap any scan that shows those facts must leave.
 // Then, on FUSE, the time from a mount command returning to the new volume being listed.
 
 #include "BenchFigures.h"
 #include "BenchLoopVolumes.h"
+#include "ScanFloor.h"
 
 #include "monitor/DiskMonitorService.h"
 #include "platform/MountTable.h"
@@ -36,6 +40,7 @@
 #include <algorithm>
 #include <cstring>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -124,8 +129,8 @@ void timeFirstScan(QtMsgType, const QMessageLogContext& context, const QString& 
         gFirstScan.end = now();
 }
 
-// In a fresh process: the cold first scan ("ours", the first scan of the monitor's start) or
-// the cold minimum over the given paths. Prints "wall cpu volumes".
+// In a fresh process: the cold first scan ("ours", the first scan of the monitor's start), the
+// cold floor or the cold minimum over the given paths. Prints "wall cpu volumes".
 int coldChild(const QString& which, const QStringList& paths)
 {
     bench::Sample sample;
@@ -139,6 +144,13 @@ int coldChild(const QString& which, const QStringList& paths)
         sample = {gFirstScan.end->wallMs - gFirstScan.start->wallMs, gFirstScan.end->cpuMs - gFirstScan.start->cpuMs};
         volumes = monitor->catalogue().physicalVolumes().size();
         monitor.reset();
+    } else if (which == QLatin1String("floor")) {
+        int told = 0;
+        sample = bench::measure(RUSAGE_SELF, [&] { told = bench::sameAnswerFloor(paths); });
+        if (told != paths.size()) {
+            std::fprintf(stderr, "the floor told %d of %lld volumes\n", told, static_cast<long long>(paths.size()));
+            return 1;
+        }
     } else {
         sample = bench::measure(RUSAGE_SELF, [&] { bareMinimum(paths); });
     }
@@ -184,29 +196,28 @@ void measureConfiguration(const char* kindName, Kind kind, int count, const QStr
     }
     std::printf("%s, %d volumes of the run (%lld listed in all):\n", kindName, count, static_cast<long long>(paths.size()));
 
-    // Cold: each side in fresh processes, in alternating order.
+    // Cold: each side in fresh processes, taking turns at going first.
     bench::Series coldOurs{"ours"};
     bench::Series coldMinimum{"minimum"};
+    bench::Series coldFloor{"floor"};
     for (int i = 0; i < kColdRuns; ++i) {
-        std::optional<bench::Sample> ours;
-        std::optional<bench::Sample> minimum;
-        if (i % 2) {
-            minimum = runColdChild(QStringLiteral("minimum"), paths);
-            ours = runColdChild(QStringLiteral("ours"), paths);
-        } else {
-            ours = runColdChild(QStringLiteral("ours"), paths);
-            minimum = runColdChild(QStringLiteral("minimum"), paths);
+        bench::Series* sides[] = {&coldOurs, &coldMinimum, &coldFloor};
+        for (int turn = 0; turn < 3; ++turn) {
+            bench::Series& side = *sides[(i + turn) % 3];
+            const auto sample = runColdChild(QString::fromStdString(side.name), paths);
+            if (!sample) {
+                std::printf("  cold run of %s failed\n", side.name.c_str());
+                return;
+            }
+            side.samples.push_back(*sample);
         }
-        if (!ours || !minimum) {
-            std::printf("  cold run failed\n");
-            return;
-        }
-        coldOurs.samples.push_back(*ours);
-        coldMinimum.samples.push_back(*minimum);
     }
     bench::printSeries("cold first scan", coldOurs);
     bench::printSeries("cold first scan", coldMinimum);
+    bench::printSeries("cold first scan", coldFloor);
     bench::printRatio("cold first scan", coldOurs, coldMinimum, "<= 1.5 wall, <= 3 cpu");
+    bench::printRatio("cold first scan", coldFloor, coldMinimum, "none; the gap the same answer needs");
+    bench::printRatio("cold first scan", coldOurs, coldFloor, "none; the same answer");
 
     // Warm: rounds of scans, each beside as many bare minimums, in alternating order.
     {
@@ -214,6 +225,7 @@ void measureConfiguration(const char* kindName, Kind kind, int count, const QStr
         bench::Series warmOurs{"ours"};
         bench::Series warmMinimum{"minimum"};
         bench::Series warmWatched{"watched"};
+        bench::Series warmFloor{"floor"};
         const auto perScan = [](bench::Sample s) { return bench::Sample{s.wallMs / kScansPerRound, s.cpuMs / kScansPerRound}; };
         const auto roundOf = [&](const auto& scan) {
             return perScan(bench::measure(RUSAGE_SELF, [&] {
@@ -226,19 +238,22 @@ void measureConfiguration(const char* kindName, Kind kind, int count, const QStr
             bench::Sample ours;
             bench::Sample minimum;
             bench::Sample watched;
-            const auto runOurs = [&] { ours = roundOf([&] { monitor.refreshPhysicalVolumes(); }); };
-            const auto runMinimum = [&] { minimum = roundOf([&] { bareMinimum(paths); }); };
-            const auto runWatched = [&] { watched = roundOf([&] { watchedMinimum(paths); }); };
-            switch (round % 3) {
-            case 0: runOurs(); runMinimum(); runWatched(); break;
-            case 1: runMinimum(); runWatched(); runOurs(); break;
-            default: runWatched(); runOurs(); runMinimum(); break;
-            }
+            bench::Sample floor;
+            const std::function<void()> sides[] = {
+                [&] { ours = roundOf([&] { monitor.refreshPhysicalVolumes(); }); },
+                [&] { minimum = roundOf([&] { bareMinimum(paths); }); },
+                [&] { watched = roundOf([&] { watchedMinimum(paths); }); },
+                [&] { floor = roundOf([&] { bench::sameAnswerFloor(paths); }); },
+            };
+            // The sides take turns at going first.
+            for (int turn = 0; turn < 4; ++turn)
+                sides[(round + turn) % 4]();
             if (round == 0)
                 continue; // warms the caches
             warmOurs.samples.push_back(ours);
             warmMinimum.samples.push_back(minimum);
             warmWatched.samples.push_back(watched);
+            warmFloor.samples.push_back(floor);
         }
         if (monitor.catalogue().physicalVolumes().size() != paths.size())
             std::printf("  the scan listed %lld volumes, expected %lld\n",
@@ -246,8 +261,10 @@ void measureConfiguration(const char* kindName, Kind kind, int count, const QStr
         bench::printSeries("warm scan", warmOurs);
         bench::printSeries("warm scan", warmMinimum);
         bench::printSeries("warm scan", warmWatched);
+        bench::printSeries("warm scan", warmFloor);
         bench::printRatio("warm scan", warmOurs, warmMinimum, "<= 1.5 wall, <= 3 cpu");
         bench::printRatio("warm scan", warmOurs, warmWatched, "none; the stronger yardstick");
+        bench::printRatio("warm scan", warmOurs, warmFloor, "none; the same answer, asked anew");
 
         if (latencyDevice) {
             const QString point = loops.folderFor(QStringLiteral("BLLATENCY"));
