@@ -95,20 +95,20 @@ TEST(SysfsBlockDevices, AClassFolderThatCannotBeReadListsNothing)
 TEST(SysfsBlockDevices, AQuestionAboutOneDeviceReadsWhatLiesBeneathItOnly)
 {
     const FakeSysfs sysfs;
-    const auto devicesFor = [&](const QStringList& names) { return sysfs.source()->topologyFor(names).devices; };
+    const auto lists = [&](const QStringList& question, const QString& name) {
+        const auto devices = sysfs.source()->topologyFor(question).devices;
+        return std::any_of(devices.cbegin(), devices.cend(), [&](const auto& node) { return node.kernelName == name; });
+    };
 
-    const auto mapped = devicesFor({"dm-0"});
     for (const char* name : {"dm-0", "nvme0n1p2", "nvme0n1"})
-        EXPECT_TRUE(std::any_of(mapped.cbegin(), mapped.cend(), [&](const auto& node) { return node.kernelName == name; }))
-            << name;
+        EXPECT_TRUE(lists({"dm-0"}, name)) << name;
     for (const char* name : {"sda", "sda1", "loop3"})
-        EXPECT_FALSE(std::any_of(mapped.cbegin(), mapped.cend(), [&](const auto& node) { return node.kernelName == name; }))
-            << name;
+        EXPECT_FALSE(lists({"dm-0"}, name)) << name;
 
     // Names that are no plain device name, or whose device went, are not found: the lock
     // then counts them as system devices.
-    for (const QString& name : {QStringLiteral("loop9"), QStringLiteral("../block/sda"), QStringLiteral(".."), QString()})
-        EXPECT_TRUE(std::none_of(devicesFor({name}).cbegin(), devicesFor({name}).cend(),
-                                 [&](const auto& node) { return node.kernelName == name || node.kernelName == "sda"; }))
-            << qPrintable(name);
+    for (const QString& name : {QStringLiteral("loop9"), QStringLiteral("../block/sda"), QStringLiteral(".."), QString()}) {
+        EXPECT_FALSE(lists({name}, name)) << qPrintable(name);
+        EXPECT_FALSE(lists({name}, QStringLiteral("sda"))) << qPrintable(name);
+    }
 }

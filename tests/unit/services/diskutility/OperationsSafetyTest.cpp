@@ -42,6 +42,20 @@ BlockTopology machine()
     };
 }
 
+// Reads the nodes of a topology by name, as a source reads sysfs; each name asked is noted in
+// asked when one is given.
+auto readerOf(const BlockTopology& topology, QStringList* asked = nullptr)
+{
+    return [&topology, asked](const QString& name) -> std::optional<BlockDeviceNode> {
+        if (asked)
+            asked->append(name);
+        for (const auto& node : topology.devices)
+            if (node.kernelName == name)
+                return node;
+        return std::nullopt;
+    };
+}
+
 struct SafetyCase {
     const char* device;
     bool onSystemDisk;
@@ -90,13 +104,7 @@ TEST(OperationsSafetyTest, TheDevicesBeneathTheQuestionAnswerAsTheWholeTopology)
 {
     const BlockTopology whole = machine();
     QStringList read;
-    const auto readNode = [&](const QString& name) -> std::optional<BlockDeviceNode> {
-        read.append(name);
-        for (const auto& node : whole.devices)
-            if (node.kernelName == name)
-                return node;
-        return std::nullopt;
-    };
+    const auto readNode = readerOf(whole, &read);
     for (const auto& c : safetyCases) {
         read.clear();
         const QString device = QString::fromLatin1(c.device);
@@ -122,13 +130,7 @@ TEST(OperationsSafetyTest, SlaveLoopsEndInsteadOfRecursingForever)
         .systemDevices = {"sdx"},
     };
     EXPECT_FALSE(platform::isOnSystemDisk(looped, "dm-5"));
-    const auto readNode = [&](const QString& name) -> std::optional<BlockDeviceNode> {
-        for (const auto& node : looped.devices)
-            if (node.kernelName == name)
-                return node;
-        return std::nullopt;
-    };
-    EXPECT_EQ(platform::devicesBeneath({"dm-5"}, readNode).size(), 2);
+    EXPECT_EQ(platform::devicesBeneath({"dm-5"}, readerOf(looped)).size(), 2);
 }
 
 class OperationsSafeTargetTest : public PlatformFixture {
