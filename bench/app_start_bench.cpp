@@ -76,10 +76,14 @@ pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>
     for (auto& e : env)
         envp.push_back(e.data());
     envp.push_back(nullptr);
+    // A desktop starts a program with the standard three descriptors only.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0].c_str(), nullptr, nullptr, args.data(), envp.data()) != 0)
-        return -1;
-    return pid;
+    const int failed = posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, args.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return failed ? -1 : pid;
 }
 
 rusage stopAndReap(pid_t pid)
@@ -326,6 +330,11 @@ std::optional<std::string> manyVolumesSkipReason()
 
 int main(int argc, char** argv)
 {
+    // A child's table of open files starts as large as its parent's highest open descriptor
+    // needs, and the kernel stalls a program's threads each time that table grows. A launcher
+    // with few files open (a window manager's, a session's autostart) gives the smallest table;
+    // descriptors this benchmark was handed by its own shell would hide that cost.
+    close_range(3, ~0U, 0);
     const QCoreApplication application(argc, argv); // for the loop volumes' tools
     if (access("/usr/bin/Xvfb", X_OK) != 0 || access("/usr/bin/openbox", X_OK) != 0
         || access("/usr/bin/trayer", X_OK) != 0) {

@@ -19,6 +19,7 @@
 #include "ScanFloor.h"
 
 #include "monitor/DiskMonitorService.h"
+#include "platform/DescriptorTable.h"
 #include "platform/MountTable.h"
 #include "platform/ProcessRunner.h"
 #include "platform/ToolTable.h"
@@ -136,6 +137,8 @@ int coldChild(const QString& which, const QStringList& paths)
     bench::Sample sample;
     qsizetype volumes = paths.size();
     if (which == QLatin1String("ours")) {
+        // As the program's start does before its first thread.
+        platform::growDescriptorTable();
         QLoggingCategory::setFilterRules(QStringLiteral("brindleaf.monitor.scan.debug=true"));
         qInstallMessageHandler(timeFirstScan);
         auto monitor = std::make_unique<DiskMonitorService>();

@@ -1,6 +1,7 @@
 #include "app/AppIcon.h"
 #include "app/BrindleafApp.h"
 #include "app/SingleInstanceGuard.h"
+#include "platform/DescriptorTable.h"
 #include "platform/DesktopBuses.h"
 #include "platform/FontConfiguration.h"
 #include "ui/UiStyle.h"
@@ -16,6 +17,8 @@
 
 int main(int argc, char** argv)
 {
+    // Before the first thread starts.
+    platform::growDescriptorTable();
     // Text needs the font system's configuration and then Qt's font database, which is read in
     // full the first time any text is measured. The configuration is read on another thread
     // right away, while the application object connects to the display; the database follows
