@@ -8,6 +8,8 @@
 #include "core/settings/AppSettings.h"
 #include "ui/TintedButton.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QToolBar>
 #include <QWidget>
 
@@ -59,9 +61,21 @@ void MainWindow::applyToolbar()
     setMinimumSize(m_view->currentPage() == ConsolePage::console ? QSize(820, 540 + m_toolbar->sizeHint().height()) : QSize(0, 0));
 }
 
+void MainWindow::setVisible(bool visible)
+{
+    QMainWindow::setVisible(visible);
+    if (!visible)
+        return;
+    // The window manager's answer to the window's showing, which its picture waits for, comes
+    // while the pages are built: at a start, the first scan's rows and the detail page. That
+    // picture is drawn when the answer is handled, after this returns, with the layouts below
+    // already done.
+    m_view->flush();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
+
 void MainWindow::showAndRaise()
 {
-    m_view->flush();
     if (isMinimized())
         showNormal();
     else

@@ -26,6 +26,10 @@ public:
     // Shows the window, brings it to the front and gives it the keyboard.
     void showAndRaise();
 
+    // Puts the window on screen first and then brings its pages up to date, before the
+    // window's first picture is drawn.
+    void setVisible(bool visible) override;
+
 private:
     void applyToolbar();
 

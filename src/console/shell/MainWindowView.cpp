@@ -65,8 +65,9 @@ MainWindowView::MainWindowView(DiskMonitorService& monitor, AppSettings& setting
         connect(&settings, signal, this, schedule);
     connect(&m_permissions, &PermissionService::hasFullDiskAccessChanged, this, schedule);
 
+    // Built when the window is first shown (see MainWindow::setVisible), or on the first turn
+    // of the event loop.
     m_coalescer->schedule();
-    m_coalescer->flush();
 }
 
 MainWindowView::~MainWindowView() = default;

@@ -28,6 +28,9 @@ SidebarView::SidebarView(QWidget* parent)
     m_placeholder->hide();
     m_scroll->setWidget(m_list);
     m_scroll->setWidgetResizable(true);
+    // Shown once the first rows are in it: rows put into a list on screen are shown one by
+    // one, and each lays out the whole window again.
+    m_list->hide();
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setFocusPolicy(Qt::NoFocus);
@@ -139,4 +142,6 @@ void SidebarView::setModel(const SidebarModel& model)
 
     m_ejectAll->setContent(model.ejectAllTitle, model.ejectAllSymbol, m_ejectAll->look());
     m_ejectBar->setVisible(model.showsEjectAllBar);
+    if (m_list->isHidden())
+        m_list->show();
 }

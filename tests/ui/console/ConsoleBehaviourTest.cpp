@@ -15,6 +15,8 @@
 #include "ui/TintedButton.h"
 
 #include <QDialog>
+#include <QScreen>
+#include <QWindow>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -270,4 +272,59 @@ TEST_F(ConsoleBehaviourTest, EmptyStateIsMadeWhenTheLastVolumeGoes)
     EXPECT_FALSE(window->view()->detail()->isVisible());
     const QList<ElidedLabel*> texts = window->view()->emptyState()->findChildren<ElidedLabel*>();
     EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const ElidedLabel* t) { return !t->text().isEmpty(); }));
+}
+
+namespace {
+
+// Takes the picture drawn when a window is first exposed, before anything after it can draw.
+class FirstExposure final : public QObject {
+public:
+    explicit FirstExposure(QWidget& window)
+        : m_window(window)
+    {
+        window.winId(); // makes the native window, before it is shown
+        window.windowHandle()->installEventFilter(this);
+    }
+
+    std::optional<QImage> picture;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (picture || event->type() != QEvent::Expose || !static_cast<QWindow*>(watched)->isExposed())
+            return false;
+        watched->event(event); // draws the picture
+        picture = QGuiApplication::primaryScreen()->grabWindow(m_window.winId()).toImage();
+        return true;
+    }
+
+private:
+    QWidget& m_window;
+};
+
+} // namespace
+
+// The window goes on screen before its pages are filled, so that the window manager's answer
+// comes while they are built. The first picture, drawn when that answer is handled, already
+// shows them, laid out as they stay: a sidebar of many drives and the selected one's page.
+TEST_F(ConsoleBehaviourTest, TheFirstPictureShowsTheFilledPages)
+{
+    startMonitor();
+    monitor->setIsDemoModeEnabled(true);
+    settle();
+    ASSERT_GE(monitor->externalVolumes().size(), 3);
+    window = std::make_unique<MainWindow>(*monitor, AppSettings::shared());
+    FirstExposure first(*window);
+
+    window->show();
+    EXPECT_EQ(window->view()->rebuildCount(), 1) << "filled before show() returns";
+    ASSERT_TRUE(waitUntil([&] { return first.picture.has_value(); }));
+    settleWindow();
+    const QImage settled = QGuiApplication::primaryScreen()->grabWindow(window->winId()).toImage();
+    ASSERT_FALSE(first.picture->isNull());
+    EXPECT_EQ(first.picture->size(), settled.size());
+    EXPECT_TRUE(*first.picture == settled) << "the first picture differs from the settled one";
+    EXPECT_TRUE(window->view()->detail()->isVisible());
+    for (const DiskVolume& volume : monitor->externalVolumes())
+        EXPECT_TRUE(window->view()->sidebar()->row(volume.id())->isVisible()) << volume.name.toStdString();
 }
