@@ -1,5 +1,6 @@
 #include "console/detail/DetailCards.h"
 
+#include "ui/DividerLine.h"
 #include "ui/ElidedLabel.h"
 #include "ui/SwitchButton.h"
 #include "ui/SymbolView.h"
@@ -20,11 +21,8 @@ CardFrame::Look bannerLook(UiTint tint)
 
 QFrame* verticalDivider(QWidget* parent)
 {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::VLine);
-    line->setFrameShadow(QFrame::Plain);
+    QFrame* line = dividerLine(Qt::Vertical, 60, parent);
     line->setFixedHeight(26);
-    line->setStyleSheet(QStringLiteral("color: rgba(128,128,128,60);"));
     return line;
 }
 

@@ -1,6 +1,7 @@
 #include "console/detail/HeroCardView.h"
 
 #include "ui/DriveIconView.h"
+#include "ui/DividerLine.h"
 #include "ui/ElidedLabel.h"
 #include "ui/Spinner.h"
 #include "ui/StatusBadgeView.h"
@@ -39,7 +40,6 @@ HeroCardView::HeroCardView(QWidget* parent)
     m_demo->setFont(UiStyle::font(10, QFont::DemiBold));
     m_demo->setContentsMargins(7, 2, 7, 2);
     m_demo->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    m_demo->setStyleSheet(QStringLiteral("QLabel { border-radius: 8px; background: rgba(128,128,128,40); }"));
     m_tools->setLook({.style = ButtonLook::Style::borderless, .tint = UiTint::secondary, .fontSize = 17,
                       .weight = QFont::Medium, .insetH = 2, .insetV = 2, .symbolSize = 20});
     m_tools->setSymbol(QStringLiteral("ellipsis.circle"));
@@ -85,10 +85,7 @@ HeroCardView::HeroCardView(QWidget* parent)
     storage->addWidget(m_bar);
     storage->addLayout(summaryRow);
 
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    divider->setStyleSheet(QStringLiteral("color: rgba(128,128,128,50);"));
+    QFrame* divider = dividerLine(Qt::Horizontal, 50, this);
 
     // Action row: one fixed order; the model decides what shows.
     auto* actions = new QHBoxLayout;
@@ -145,6 +142,10 @@ void HeroCardView::setModel(const HeroCardModel& model)
     m_model = model;
     m_icon->setModel(model.icon);
     m_name->setTextIfChanged(model.name);
+    // Styled when first shown: a style sheet set up front would be the page's only one, and a
+    // widget's first style sheet is a cost of the window's first picture.
+    if (model.demoCapsule && m_demo->styleSheet().isEmpty())
+        m_demo->setStyleSheet(QStringLiteral("QLabel { border-radius: 8px; background: rgba(128,128,128,40); }"));
     m_demo->setVisible(model.demoCapsule.has_value());
     m_demo->setText(model.demoCapsule.value_or(QString()));
     m_subtitle->setTextIfChanged(model.subtitle);

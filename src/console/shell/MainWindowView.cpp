@@ -72,26 +72,35 @@ MainWindowView::MainWindowView(DiskMonitorService& monitor, AppSettings& setting
 
 MainWindowView::~MainWindowView() = default;
 
+// The two pages of the detail column are made when first shown, and put into the column
+// only once filled (see showInColumn): one made up front would load its fonts even when the
+// other is shown from the start.
 VolumeDetailView* MainWindowView::detail() const
 {
     if (!m_detail) {
-        m_detail = new VolumeDetailView;
-        m_detailColumn->insertWidget(0, m_detail);
+        m_detail = new VolumeDetailView(m_detailColumn);
+        m_detail->hide();
         connect(m_detail, &VolumeDetailView::actionRequested, m_actions, &ConsoleActionRunner::run);
     }
     return m_detail;
 }
 
-// Made when first shown, as the detail page is: the first widget put into the column is shown
-// and laid out at once, so one made up front would load its fonts even when a volume is
-// selected from the start.
 EmptyStateView* MainWindowView::emptyState() const
 {
     if (!m_empty) {
-        m_empty = new EmptyStateView;
-        m_detailColumn->addWidget(m_empty);
+        m_empty = new EmptyStateView(m_detailColumn);
+        m_empty->hide();
     }
     return m_empty;
+}
+
+void MainWindowView::showInColumn(QWidget* page)
+{
+    // The first page put into the column is shown and laid out at once: once filled, it is
+    // laid out once, with its texts.
+    if (m_detailColumn->indexOf(page) < 0)
+        m_detailColumn->addWidget(page);
+    m_detailColumn->setCurrentWidget(page);
 }
 
 void MainWindowView::setOnboardingPage(QWidget* page)
@@ -171,10 +180,10 @@ void MainWindowView::rebuild()
                                               .privileged = supportsPrivilegedDiskOperations,
                                               .isSafeExternalTarget = DiskUtilityService::shared().isSafeExternalTarget(*selected)}),
                            *selected);
-        m_detailColumn->setCurrentWidget(m_detail);
+        showInColumn(m_detail);
     } else {
         emptyState()->setModel(emptyStateModel(language));
-        m_detailColumn->setCurrentWidget(m_empty);
+        showInColumn(m_empty);
     }
 
     m_toast->setModel(toastModel(monitor.statusToast(), monitor.statusToastKind()));

@@ -64,6 +64,7 @@ protected:
 private:
     void rebuild();
     void placeToast();
+    void showInColumn(QWidget* page);
 
     QPointer<DiskMonitorService> m_monitor;
     QPointer<AppSettings> m_settings;

@@ -1,6 +1,7 @@
 #include "console/sidebar/SidebarView.h"
 
 #include "console/sidebar/SidebarRowWidget.h"
+#include "ui/DividerLine.h"
 #include "ui/ElidedLabel.h"
 #include "ui/TintedButton.h"
 #include "ui/UiStyle.h"
@@ -35,10 +36,7 @@ SidebarView::SidebarView(QWidget* parent)
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setFocusPolicy(Qt::NoFocus);
 
-    auto* divider = new QFrame(m_ejectBar);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    divider->setStyleSheet(QStringLiteral("color: rgba(128,128,128,60);"));
+    QFrame* divider = dividerLine(Qt::Horizontal, 60, m_ejectBar);
     auto* barLayout = new QVBoxLayout(m_ejectBar);
     barLayout->setContentsMargins(0, 0, 0, 10);
     barLayout->setSpacing(10);
