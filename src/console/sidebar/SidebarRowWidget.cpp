@@ -14,6 +14,7 @@
 
 namespace {
 constexpr int iconSide = 30;
+static_assert(SidebarRowWidget::rowHeight == iconSide + 8 + 8, "the icon with its room above and below");
 constexpr int badgeRoom = 20;
 // The row's insets, and the room between the icon and the text and between the two lines.
 constexpr int insetLeft = 10;
@@ -160,7 +161,7 @@ void SidebarRowWidget::setModel(const SidebarRowModel& model)
 
 QSize SidebarRowWidget::sizeHint() const
 {
-    return {200, iconSide + 8 + 8};
+    return {200, rowHeight};
 }
 
 QSize SidebarRowWidget::minimumSizeHint() const

@@ -20,6 +20,9 @@ public:
     void setModel(const SidebarRowModel& model);
     const SidebarRowModel& model() const { return m_model; }
 
+    // Every row has this height.
+    static constexpr int rowHeight = 46;
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 

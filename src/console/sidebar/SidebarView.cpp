@@ -2,6 +2,7 @@
 
 #include "console/sidebar/SidebarRowWidget.h"
 #include "ui/DividerLine.h"
+#include "ui/FirstPicture.h"
 #include "ui/ElidedLabel.h"
 #include "ui/TintedButton.h"
 #include "ui/UiStyle.h"
@@ -12,12 +13,15 @@
 #include <QSet>
 #include <QVBoxLayout>
 
+#include <limits>
+
 SidebarView::SidebarView(QWidget* parent)
     : QWidget(parent)
     , m_scroll(new QScrollArea(this))
     , m_list(new QWidget)
     , m_listLayout(new QVBoxLayout(m_list))
     , m_placeholder(new ElidedLabel(m_list))
+    , m_rest(new QWidget(m_list))
     , m_ejectBar(new QWidget(this))
     , m_ejectAll(new TintedButton(m_ejectBar))
 {
@@ -27,6 +31,7 @@ SidebarView::SidebarView(QWidget* parent)
     m_placeholder->setTextStyle(UiStyle::font(12), UiTint::secondary);
     m_placeholder->setContentsMargins(12, 6, 12, 6);
     m_placeholder->hide();
+    m_rest->hide();
     m_scroll->setWidget(m_list);
     m_scroll->setWidgetResizable(true);
     // Shown once the first rows are in it: rows put into a list on screen are shown one by
@@ -71,24 +76,51 @@ ElidedLabel* SidebarView::header(int index)
 
 void SidebarView::setModel(const SidebarModel& model)
 {
-    if (model == m_model && !m_rows.isEmpty())
+    if (model == m_model && !m_rows.isEmpty() && !m_restLeft)
         return;
     m_model = model;
+    // A list filled for the first time while on screen (the console window's first picture
+    // waits for it) builds the rows it shows; those below come once that picture is drawn.
+    const bool firstFillOnScreen = m_list->isHidden() && isVisible();
+    const bool left = build(firstFillOnScreen ? m_scroll->viewport()->height() : std::numeric_limits<int>::max());
+    if (left && !m_restLeft)
+        FirstPicture::whenDrawn(this, [this] {
+            if (m_restLeft)
+                build(std::numeric_limits<int>::max());
+        });
+    m_restLeft = left;
+}
 
+bool SidebarView::build(int room)
+{
+    const SidebarModel& model = m_model;
     // The wanted order of widgets; existing ones are moved, not rebuilt.
     QList<QWidget*> order;
     QSet<QString> listed;
+    int restHeight = 0;
+    const auto fits = [&](int height) {
+        if (restHeight > 0 || room <= 0) {
+            restHeight += height;
+            return false;
+        }
+        room -= height;
+        return true;
+    };
     for (int s = 0; s < model.sections.size(); ++s) {
         const SidebarSectionModel& section = model.sections[s];
-        ElidedLabel* title = header(s);
-        title->setTextIfChanged(section.title);
-        order.append(title);
-        if (section.placeholder) {
+        if (fits(header(0)->sizeHint().height())) {
+            ElidedLabel* title = header(s);
+            title->setTextIfChanged(section.title);
+            order.append(title);
+        }
+        if (section.placeholder && fits(m_placeholder->sizeHint().height())) {
             m_placeholder->setTextIfChanged(*section.placeholder);
             order.append(m_placeholder);
         }
         for (const SidebarRowModel& rowModel : section.rows) {
             SidebarRowWidget* row = m_rows.value(rowModel.volumeID);
+            if (!row && !fits(SidebarRowWidget::rowHeight))
+                continue;
             if (!row) {
                 row = new SidebarRowWidget(m_list);
                 const QString id = rowModel.volumeID;
@@ -100,6 +132,9 @@ void SidebarView::setModel(const SidebarModel& model)
             order.append(row);
         }
     }
+    m_rest->setFixedHeight(restHeight);
+    if (restHeight > 0)
+        order.append(m_rest);
     for (auto it = m_rows.begin(); it != m_rows.end();) {
         if (!listed.contains(it.key())) {
             it.value()->deleteLater();
@@ -109,11 +144,17 @@ void SidebarView::setModel(const SidebarModel& model)
             ++it;
         }
     }
-    for (int i = static_cast<int>(model.sections.size()); i < m_headers.size(); ++i)
-        m_headers[i]->hide();
-    if (!order.contains(m_placeholder))
-        m_placeholder->hide();
+    for (ElidedLabel* title : std::as_const(m_headers))
+        if (!order.contains(title))
+            title->hide();
+    for (QWidget* other : {static_cast<QWidget*>(m_placeholder), m_rest})
+        if (!order.contains(other))
+            other->hide();
 
+    // Rows put into a list on screen are shown one by one, and each showing lays the list
+    // out: it is laid out once, when all are in.
+    const bool onScreen = m_list->isVisible();
+    m_listLayout->setEnabled(!onScreen);
     // Re-insert only where the order differs, so unchanged rows keep their place and focus.
     for (int i = 0; i < order.size(); ++i) {
         QWidget* widget = order[i];
@@ -137,9 +178,14 @@ void SidebarView::setModel(const SidebarModel& model)
     }
     if (previous)
         setTabOrder(previous, m_ejectAll);
+    if (onScreen) {
+        m_listLayout->setEnabled(true);
+        m_listLayout->activate();
+    }
 
     m_ejectAll->setContent(model.ejectAllTitle, model.ejectAllSymbol, m_ejectAll->look());
     m_ejectBar->setVisible(model.showsEjectAllBar);
     if (m_list->isHidden())
         m_list->show();
+    return restHeight > 0;
 }

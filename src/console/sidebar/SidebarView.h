@@ -30,13 +30,18 @@ Q_SIGNALS:
 
 private:
     ElidedLabel* header(int index);
+    // Puts the model's widgets in order, building at most what fits in the given height; what
+    // is left stands as one blank of its height. Returns whether something was left.
+    bool build(int room);
 
     SidebarModel m_model;
+    bool m_restLeft = false;
     QScrollArea* m_scroll;
     QWidget* m_list;
     QVBoxLayout* m_listLayout;
     QList<ElidedLabel*> m_headers;
     ElidedLabel* m_placeholder;
+    QWidget* m_rest; // stands for the rows not built yet
     QHash<QString, SidebarRowWidget*> m_rows;
     QWidget* m_ejectBar;
     TintedButton* m_ejectAll;

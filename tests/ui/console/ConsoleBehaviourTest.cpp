@@ -1,6 +1,7 @@
 #include "ConsoleWindowFixture.h"
 
 #include "support/AccessibilityWalk.h"
+#include "support/FirstExposure.h"
 
 #include "console/detail/DetailCards.h"
 #include "console/detail/HeroCardView.h"
@@ -15,8 +16,6 @@
 #include "ui/TintedButton.h"
 
 #include <QDialog>
-#include <QScreen>
-#include <QWindow>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -274,39 +273,9 @@ TEST_F(ConsoleBehaviourTest, EmptyStateIsMadeWhenTheLastVolumeGoes)
     EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const ElidedLabel* t) { return !t->text().isEmpty(); }));
 }
 
-namespace {
-
-// Takes the picture drawn when a window is first exposed, before anything after it can draw.
-class FirstExposure final : public QObject {
-public:
-    explicit FirstExposure(QWidget& window)
-        : m_window(window)
-    {
-        window.winId(); // makes the native window, before it is shown
-        window.windowHandle()->installEventFilter(this);
-    }
-
-    std::optional<QImage> picture;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (picture || event->type() != QEvent::Expose || !static_cast<QWindow*>(watched)->isExposed())
-            return false;
-        watched->event(event); // draws the picture
-        picture = QGuiApplication::primaryScreen()->grabWindow(m_window.winId()).toImage();
-        return true;
-    }
-
-private:
-    QWidget& m_window;
-};
-
-} // namespace
-
 // The window goes on screen before its pages are filled, so that the window manager's answer
 // comes while they are built. The first picture, drawn when that answer is handled, already
-// shows them, laid out as they stay: a sidebar of many drives and the selected one's page.
+// shows them, laid out as they stay: the sidebar's drives and the selected one's page.
 TEST_F(ConsoleBehaviourTest, TheFirstPictureShowsTheFilledPages)
 {
     startMonitor();
@@ -320,7 +289,7 @@ TEST_F(ConsoleBehaviourTest, TheFirstPictureShowsTheFilledPages)
     EXPECT_EQ(window->view()->rebuildCount(), 1) << "filled before show() returns";
     ASSERT_TRUE(waitUntil([&] { return first.picture.has_value(); }));
     settleWindow();
-    const QImage settled = QGuiApplication::primaryScreen()->grabWindow(window->winId()).toImage();
+    const QImage settled = first.now();
     ASSERT_FALSE(first.picture->isNull());
     EXPECT_EQ(first.picture->size(), settled.size());
     EXPECT_TRUE(*first.picture == settled) << "the first picture differs from the settled one";
