@@ -14,15 +14,12 @@
 
 namespace {
 
-// The size of this process's descriptor table, as the kernel reports it.
-long tableSize()
+// The size of this process's descriptor table, as the kernel reports it in the status file
+// open at fd (opened before a low limit could keep it from being opened).
+long tableSize(int status)
 {
-    const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
     char text[8192] = {};
-    const ssize_t n = ::read(fd, text, sizeof text - 1);
-    ::close(fd);
+    const ssize_t n = ::pread(status, text, sizeof text - 1, 0);
     const char* field = n > 0 ? std::strstr(text, "FDSize:") : nullptr;
     return field ? std::strtol(field + 7, nullptr, 10) : -1;
 }
@@ -61,18 +58,19 @@ TEST(DescriptorTable, GrowsToTheWantedSizeWithinTheLimitAndLeavesNothingOpen)
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            const int status = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
             rlimit limit{};
             ::getrlimit(RLIMIT_NOFILE, &limit);
             limit.rlim_cur = std::min(c.softLimit, limit.rlim_max);
             if (::setrlimit(RLIMIT_NOFILE, &limit) != 0)
                 ::_exit(10);
-            const long inherited = tableSize();
+            const long inherited = tableSize(status);
             const int before = openDescriptors();
             platform::growDescriptorTable();
             platform::growDescriptorTable(); // a second call changes nothing
             if (openDescriptors() != before)
                 ::_exit(11);
-            const long size = tableSize();
+            const long size = tableSize(status);
             if (size < c.leastSize)
                 ::_exit(12);
             // Never beyond the wanted size, unless the table was larger already.
