@@ -21,7 +21,8 @@ Q_LOGGING_CATEGORY(lcApp, "brindleaf.app")
 
 BrindleafApp::BrindleafApp(QObject* parent)
     : QObject(parent)
-    , m_monitor(new DiskMonitorService(this))
+    // The first scan's volumes are asked while the windows are built.
+    , m_monitor(new DiskMonitorService({.finishFirstScanLater = true}, this))
     , m_tray(new TrayIconController(this))
     , m_trayUpdate(new CoalescedCall([this] { updateTray(); }, this))
 {
@@ -38,6 +39,7 @@ BrindleafApp::BrindleafApp(QObject* parent)
     m_console->setMenuBar(m_menuBar);
     connect(m_menuBar, &AppMenuBar::aboutRequested, this, &BrindleafApp::showAbout);
     connect(m_menuBar, &AppMenuBar::quitRequested, qApp, &QCoreApplication::quit);
+    m_monitor->finishFirstScan();
 
     // The tray's menu runs its actions as the popup's controls do.
     const PopupActionRunner trayRunner(m_monitor, hooks);

@@ -85,6 +85,9 @@ public:
         // How long one scan waits for a volume's file-system calls (statfs, writability)
         // before treating them as failed, so a hung network share cannot freeze the window.
         std::chrono::milliseconds probeTimeout{400};
+        // The first scan's volumes are asked while the caller goes on: finishFirstScan()
+        // lists them (any later scan does so first). Until then nothing is listed.
+        bool finishFirstScanLater = false;
     };
 
     // Starts the drive side, in this order: the demo set, the first scan, the mount and
@@ -177,6 +180,9 @@ public:
     // ---- Volume discovery ----------------------------------------------------------
     // Synchronous scan; each volume's file-system calls are bounded by Options::probeTimeout.
     void refreshPhysicalVolumes() override;
+    // Waits for the first scan started with Options::finishFirstScanLater and lists its
+    // volumes; nothing when it is done already.
+    void finishFirstScan();
     void startStaleFuseWatchdog();
     void cleanupStaleFuseMount(const QString& mountPath, const QString& volumeName);
     static FileSystemFormat parseFileSystemFormat(const QString& description);
@@ -247,6 +253,11 @@ Q_SIGNALS:
     void formatFailureMessageChanged();
 
 private:
+    // A scan in two steps: the mount table is read and the volumes' calls start on the
+    // probe's workers; then their answers are waited for and the list is rebuilt.
+    void beginScan();
+    void finishScan();
+
     // MonitorOperationContext, for the operation objects.
     MonitorOperationContext& operationContext() { return *this; }
     VolumeCatalogue& mutableCatalogue() override { return *m_catalogue; }
@@ -295,6 +306,8 @@ private:
     std::shared_ptr<VolumeCatalogue> m_catalogue;
     std::shared_ptr<Scheduler> m_clock;
     std::unique_ptr<VolumeProbe> m_probe;
+    struct PendingScan;
+    std::shared_ptr<PendingScan> m_pendingScan; // shared: its type is known to the scan alone
     // Last: destroyed first, so a task of theirs that resumes later finds them gone.
     std::unique_ptr<EjectOperations> m_eject;
     std::unique_ptr<ReadWriteOperations> m_readWrite;

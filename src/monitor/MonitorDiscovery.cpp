@@ -100,42 +100,76 @@ ProbeAnswer unansweredProbe(const ScanCandidate& candidate)
 
 } // namespace
 
+// A scan whose volumes are being asked on the probe's workers.
+struct DiskMonitorService::PendingScan {
+    std::shared_ptr<platform::MountedVolumeList> list;
+    QList<ScanCandidate> candidates;
+    QSet<QString> paths;
+    // Nothing when the mount table could not be read.
+    std::optional<VolumeProbe::Pending<ProbeAnswer>> answers;
+};
+
 void DiskMonitorService::refreshPhysicalVolumes()
 {
+    finishFirstScan();
+    beginScan();
+    finishScan();
+}
+
+void DiskMonitorService::finishFirstScan()
+{
+    if (m_pendingScan)
+        finishScan();
+}
+
+void DiskMonitorService::beginScan()
+{
     qCDebug(lcScan) << "scan starts";
-    const auto list = platform::MountedVolumeList::shared();
+    auto scan = std::make_shared<PendingScan>();
+    scan->list = platform::MountedVolumeList::shared();
     // One reading of the mount table gives both the volumes and the temporary root's children.
-    const auto listing = list->volumeListing(platform::temporaryMountRoot());
-    if (!listing) {
+    const auto listing = scan->list->volumeListing(platform::temporaryMountRoot());
+    if (listing) {
+        for (const auto& mount : listing->volumes) {
+            scan->candidates.append({.mount = mount});
+            scan->paths.insert(mount.path);
+        }
+        if (const auto& children = listing->children) {
+            for (const auto& child : *children) {
+                if (scan->paths.contains(child.path))
+                    continue;
+                scan->candidates.append({.mount = child, .mustBeTrulyWritable = true});
+                scan->paths.insert(child.path);
+            }
+        }
+        QStringList keys;
+        for (const auto& candidate : scan->candidates)
+            keys.append(candidate.mount.path);
+        scan->answers = m_probe->start<ProbeAnswer>(
+            keys, [list = scan->list, candidates = scan->candidates,
+                   recorded = m_catalogue->customNTFSBSDByMountPath()](qsizetype i) {
+                const auto& candidate = candidates[i];
+                const auto it = recorded.constFind(candidate.mount.path);
+                return probeVolume(*list, candidate, it == recorded.constEnd() ? std::nullopt : std::optional<QString>(*it));
+            });
+    }
+    m_pendingScan = std::move(scan);
+}
+
+void DiskMonitorService::finishScan()
+{
+    const std::shared_ptr<PendingScan> scan = std::move(m_pendingScan);
+    if (!scan->answers) {
         qCDebug(lcScan) << "scan ends: the mount table cannot be read";
         rebuildVolumesList();
         return;
     }
-
-    QList<ScanCandidate> candidates;
-    QSet<QString> paths;
-    for (const auto& mount : listing->volumes) {
-        candidates.append({.mount = mount});
-        paths.insert(mount.path);
-    }
-    if (const auto& children = listing->children) {
-        for (const auto& child : *children) {
-            if (paths.contains(child.path))
-                continue;
-            candidates.append({.mount = child, .mustBeTrulyWritable = true});
-            paths.insert(child.path);
-        }
-    }
-
-    QStringList keys;
-    for (const auto& candidate : candidates)
-        keys.append(candidate.mount.path);
+    const auto& list = scan->list;
+    const auto& candidates = scan->candidates;
+    const auto& paths = scan->paths;
+    const auto answers = scan->answers->take();
+    // As the jobs were given them: the records do not change while the scan runs.
     const auto& devices = m_catalogue->customNTFSBSDByMountPath();
-    const auto answers = m_probe->run<ProbeAnswer>(keys, [list, candidates, recorded = devices](qsizetype i) {
-        const auto& candidate = candidates[i];
-        const auto it = recorded.constFind(candidate.mount.path);
-        return probeVolume(*list, candidate, it == recorded.constEnd() ? std::nullopt : std::optional<QString>(*it));
-    });
 
     const QList<DiskVolume> previous = m_catalogue->physicalVolumes();
     QHash<QString, const DiskVolume*> previousByPath; // the first record at each mount point

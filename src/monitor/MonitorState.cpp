@@ -29,7 +29,9 @@ DiskMonitorService::DiskMonitorService(Options options, QObject* parent)
     , m_driveTools(std::make_unique<DriveToolOperations>(operationContext()))
 {
     setupDemoVolumes();
-    refreshPhysicalVolumes();
+    beginScan();
+    if (!m_options.finishFirstScanLater)
+        finishScan();
     connectVolumeEvents();
     startStaleFuseWatchdog();
     SleepGuardService::shared().startMonitoring(std::make_shared<SleepGuardDiskMonitorAdapter>(this));

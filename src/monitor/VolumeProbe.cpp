@@ -74,21 +74,19 @@ void VolumeProbe::startWorker(std::shared_ptr<Batch> batch)
     probePool().start([batch = std::move(batch)] { work(batch); });
 }
 
-void VolumeProbe::await(const std::shared_ptr<Batch>& batch, std::chrono::steady_clock::time_point deadline)
+void VolumeProbe::await(const std::shared_ptr<Batch>& batch, std::chrono::steady_clock::time_point started,
+                        std::chrono::steady_clock::time_point deadline)
 {
     const std::size_t total = batch->jobs.size();
-    const auto started = std::chrono::steady_clock::now();
-    std::size_t workers = std::min<std::size_t>(1, total);
-    if (workers)
-        startWorker(batch);
+    std::size_t workers = std::min<std::size_t>(1, total); // started with the batch
     bool aloneBefore = true;
 
     std::unique_lock lock(batch->mutex);
     while (batch->finished < total) {
         const std::size_t before = batch->finished;
-        const auto slice = aloneBefore ? std::chrono::duration_cast<std::chrono::steady_clock::duration>(kOneWorkerAlone)
-                                       : std::chrono::duration_cast<std::chrono::steady_clock::duration>(kStallBeforeAnotherWorker);
-        const auto sliceEnd = std::min(deadline, std::chrono::steady_clock::now() + slice);
+        // The first worker's time alone counts from the batch's start, which may be long past.
+        const auto sliceEnd = std::min(deadline, aloneBefore ? started + kOneWorkerAlone
+                                                             : std::chrono::steady_clock::now() + kStallBeforeAnotherWorker);
         batch->progress.wait_until(lock, sliceEnd, [&] { return batch->finished == total; });
         if (batch->finished == total || std::chrono::steady_clock::now() >= deadline)
             break;

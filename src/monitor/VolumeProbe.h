@@ -27,12 +27,24 @@ public:
 
     std::chrono::milliseconds timeout() const { return m_timeout; }
 
+    template <typename Result>
+    class Pending;
+
     // Calls job(i) for each key (keys[i] names what the job touches, the mount path) and
     // returns the results in key order; a result that did not arrive in time, or whose key
     // still has a job running from an earlier call, is nothing. The job runs on another
     // thread: it must capture values only.
     template <typename Result>
-    std::vector<std::optional<Result>> run(const QStringList& keys, std::function<Result(qsizetype)> job);
+    std::vector<std::optional<Result>> run(const QStringList& keys, std::function<Result(qsizetype)> job)
+    {
+        return start<Result>(keys, std::move(job)).take();
+    }
+
+    // The same in two steps, so the caller can do other work meanwhile: the jobs start now, on
+    // one worker, and take() waits for them as run() does, the time-out counting from there
+    // (a volume that hangs meanwhile holds that worker, and the others wait for take()).
+    template <typename Result>
+    Pending<Result> start(const QStringList& keys, std::function<Result(qsizetype)> job);
 
 private:
     struct InFlight {
@@ -58,19 +70,41 @@ private:
     std::vector<qsizetype> claim(const QStringList& keys);
     static void release(InFlight& inFlight, const QString& key);
     static void work(const std::shared_ptr<Batch>& batch);
-    void startWorker(std::shared_ptr<Batch> batch);
-    // Waits until every job has finished or the deadline has passed; afterwards no worker
-    // starts another job of the batch and late results are dropped.
-    void await(const std::shared_ptr<Batch>& batch, std::chrono::steady_clock::time_point deadline);
+    static void startWorker(std::shared_ptr<Batch> batch);
+    // Waits until every job has finished or the deadline has passed, adding workers when
+    // the one started with the batch is slow; afterwards no worker starts another job of the
+    // batch and late results are dropped.
+    static void await(const std::shared_ptr<Batch>& batch, std::chrono::steady_clock::time_point started,
+                      std::chrono::steady_clock::time_point deadline);
 
     std::chrono::milliseconds m_timeout;
     std::shared_ptr<InFlight> m_inFlight = std::make_shared<InFlight>();
 };
 
 template <typename Result>
-std::vector<std::optional<Result>> VolumeProbe::run(const QStringList& keys, std::function<Result(qsizetype)> job)
+class VolumeProbe::Pending {
+public:
+    // Waits for the jobs (once) and returns their results in key order.
+    std::vector<std::optional<Result>> take()
+    {
+        VolumeProbe::await(m_batch, m_started, std::chrono::steady_clock::now() + m_timeout);
+        // Closed now: a late job no longer writes, so the results are taken rather than copied.
+        std::lock_guard lock(m_batch->mutex);
+        return std::move(*m_results);
+    }
+
+private:
+    friend class VolumeProbe;
+    std::shared_ptr<Batch> m_batch;
+    std::shared_ptr<std::vector<std::optional<Result>>> m_results;
+    std::chrono::steady_clock::time_point m_started;
+    std::chrono::milliseconds m_timeout{};
+};
+
+template <typename Result>
+VolumeProbe::Pending<Result> VolumeProbe::start(const QStringList& keys, std::function<Result(qsizetype)> job)
 {
-    const auto deadline = std::chrono::steady_clock::now() + m_timeout;
+    const auto started = std::chrono::steady_clock::now();
     auto results = std::make_shared<std::vector<std::optional<Result>>>(static_cast<std::size_t>(keys.size()));
     auto batch = std::make_shared<Batch>();
     batch->keys = keys;
@@ -91,8 +125,12 @@ std::vector<std::optional<Result>> VolumeProbe::run(const QStringList& keys, std
             owner.progress.notify_all();
     };
 
-    await(batch, deadline);
-    // Closed now: a late job no longer writes, so the results are taken rather than copied.
-    std::lock_guard lock(batch->mutex);
-    return std::move(*results);
+    if (!batch->jobs.empty())
+        startWorker(batch);
+    Pending<Result> pending;
+    pending.m_batch = std::move(batch);
+    pending.m_results = std::move(results);
+    pending.m_started = started;
+    pending.m_timeout = m_timeout;
+    return pending;
 }

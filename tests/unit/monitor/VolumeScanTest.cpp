@@ -2,6 +2,8 @@
 
 #include "platform/VolumePaths.h"
 
+#include <algorithm>
+
 using platform::VolumeResourceValues;
 
 namespace {
@@ -254,6 +256,62 @@ TEST_F(VolumeScanTest, AHungVolumeDoesNotHoldTheScanAndKeepsItsPlace)
         return m.catalogue().physicalVolumes()[1].totalBytes == 4000 * GB;
     }));
     EXPECT_EQ(m.catalogue().physicalVolumes()[1].mountState, VolumeMountState::mountedReadWrite);
+}
+
+// A first scan finished later asks the volumes while its caller goes on and lists nothing
+// until then; finished, it lists what a scan at once lists, also when a share hung meanwhile
+// and held the one worker that started: the volumes after it are still answered.
+TEST_F(VolumeScanTest, AFirstScanFinishedLaterListsWhatAScanAtOnceLists)
+{
+    setVolumes({{.path = "/media/alice/A", .source = "/dev/sdb1", .type = "vfat", .values = usbValues("A", "MS-DOS (FAT32)")},
+                {.path = "/mnt/dead-share", .source = "//nas/dead", .type = "cifs", .values = shareValues("SMB")},
+                {.path = "/media/alice/B", .source = "/dev/sdc1", .type = "exfat", .values = usbValues("B", "ExFAT")}});
+    volumeList->hang("/mnt/dead-share");
+    catalogue = std::make_shared<VolumeCatalogue>();
+    monitor = std::make_unique<DiskMonitorService>(DiskMonitorService::Options{
+        .clock = clock, .catalogue = catalogue, .probeTimeout = std::chrono::milliseconds(150), .finishFirstScanLater = true});
+    EXPECT_TRUE(monitor->catalogue().physicalVolumes().isEmpty());
+    EXPECT_TRUE(monitor->volumes().isEmpty() || std::all_of(monitor->volumes().begin(), monitor->volumes().end(),
+                                                             [](const DiskVolume& v) { return v.isDemo; }));
+
+    // The first drive answers while the caller is busy elsewhere for longer than the time-out.
+    QElapsedTimer busy;
+    busy.start();
+    while (volumeList->resourceCalls() < 1 && busy.elapsed() < 2000)
+        QThread::msleep(1);
+    EXPECT_EQ(volumeList->resourceCalls(), 1);
+    QThread::msleep(200);
+
+    QElapsedTimer timer;
+    timer.start();
+    monitor->finishFirstScan();
+    EXPECT_LT(timer.elapsed(), 1000);
+    const QList<DiskVolume> listed = monitor->catalogue().physicalVolumes();
+    ASSERT_EQ(listed.size(), 3);
+    EXPECT_EQ(listed[0].name, "A");
+    EXPECT_EQ(listed[1].totalBytes, 1000000000) << "the hung share, from the mount table";
+    EXPECT_EQ(listed[2].name, "B");
+    EXPECT_EQ(listed[2].fileSystem, FileSystemFormat::exfat) << "answered, not listed from the mount table";
+
+    // Done once: a second call lists nothing anew.
+    monitor->finishFirstScan();
+    EXPECT_EQ(volumeList->resourceCalls(), 2);
+    EXPECT_EQ(monitor->catalogue().physicalVolumes().size(), 3);
+}
+
+// A rescan asked before the later first scan is finished finishes it first, and then scans.
+TEST_F(VolumeScanTest, ARescanBeforeTheLaterFirstScanFinishesItFirst)
+{
+    setVolumes({{.path = "/media/alice/A", .source = "/dev/sdb1", .type = "vfat", .values = usbValues("A", "MS-DOS (FAT32)")}});
+    catalogue = std::make_shared<VolumeCatalogue>();
+    monitor = std::make_unique<DiskMonitorService>(
+        DiskMonitorService::Options{.clock = clock, .catalogue = catalogue, .finishFirstScanLater = true});
+    monitor->refreshPhysicalVolumes();
+    ASSERT_EQ(monitor->catalogue().physicalVolumes().size(), 1);
+    EXPECT_EQ(monitor->catalogue().physicalVolumes()[0].name, "A");
+    EXPECT_EQ(volumeList->resourceCalls(), 2) << "the first scan's call and the rescan's";
+    monitor->finishFirstScan();
+    EXPECT_EQ(volumeList->resourceCalls(), 2);
 }
 
 // More hung shares than a scan starts workers with, listed before every drive, among a few
