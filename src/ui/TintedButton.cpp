@@ -61,6 +61,10 @@ double TintedButton::symbolSide() const
 
 QSize TintedButton::sizeHint() const
 {
+    // A button given a fixed size is laid out at that size whatever it asks for; measuring its
+    // label's font would load that font for nothing when it shows a symbol alone.
+    if (minimumSize() == maximumSize())
+        return minimumSize();
     const QFontMetricsF metrics(labelFont());
     double content = text().isEmpty() ? 0 : metrics.horizontalAdvance(text());
     if (!m_symbol.isEmpty())
