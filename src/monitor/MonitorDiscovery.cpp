@@ -168,7 +168,8 @@ void DiskMonitorService::finishScan()
     const auto& candidates = scan->candidates;
     const auto& paths = scan->paths;
     const auto answers = scan->answers->take();
-    // As the jobs were given them: the records do not change while the scan runs.
+    // The records as they are now: a device presence the jobs answered for another record is
+    // asked again below.
     const auto& devices = m_catalogue->customNTFSBSDByMountPath();
 
     const QList<DiskVolume> previous = m_catalogue->physicalVolumes();

@@ -35,7 +35,7 @@ SidebarView::SidebarView(QWidget* parent)
     m_scroll->setWidget(m_list);
     m_scroll->setWidgetResizable(true);
     // Shown once the first rows are in it: rows put into a list on screen are shown one by
-    // one, and each lays out the whole window again.
+    // one, and each showing lays the list out again.
     m_list->hide();
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
