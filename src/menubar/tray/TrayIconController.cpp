@@ -48,6 +48,7 @@ void TrayIconController::show()
         });
         if (m_state)
             setPicture();
+        rebuildMenu();
     }
     m_tray->show();
 }
@@ -65,7 +66,9 @@ QRect TrayIconController::geometry() const
 
 void TrayIconController::rebuildMenu()
 {
-    if (m_menuOpen || m_items == m_shownItems)
+    // Only the icon opens the menu: until it is made, its entries (one for each drive) are
+    // not worth making before the console's first picture.
+    if (!m_tray || m_menuOpen || m_items == m_shownItems)
         return;
     popup::syncMenu(*m_menu, m_items, [this](const popup::Action& action) { Q_EMIT actionTriggered(action); });
     m_shownItems = m_items;

@@ -83,12 +83,15 @@ TEST(TrayIconController, SetsThePictureOnlyWhenTheStateChangesAndKeepsMenuEntrie
 {
     TrayIconController tray;
     // The state known before the icon is made is its first picture.
-    tray.update(TrayIconState::good, {});
+    tray.update(TrayIconState::good, trayMenuItems({}));
     EXPECT_EQ(tray.trayIcon(), nullptr);
     EXPECT_EQ(tray.iconAssignments(), 0);
     tray.show();
     ASSERT_NE(tray.trayIcon(), nullptr);
     EXPECT_FALSE(tray.trayIcon()->icon().isNull());
+    // The entries known before the icon is made are in its menu.
+    ASSERT_FALSE(tray.menu()->actions().isEmpty());
+    EXPECT_EQ(tray.menu()->actions().first()->text(), trayMenuItems({}).first().text);
     const QList<TrayMenuItem> items = trayMenuItems({.ejectableVolumes = {popupVolume({})}});
     tray.update(TrayIconState::good, items);
     QAction* first = tray.menu()->actions().first();
