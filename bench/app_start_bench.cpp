@@ -18,6 +18,7 @@
 // must not act on the machine's volumes).
 
 #include "BenchLoopVolumes.h"
+#include "StopSignals.h"
 
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
@@ -84,6 +85,13 @@ pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>
     const int failed = posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, args.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     return failed ? -1 : pid;
+}
+
+// Whether the child has not ended yet; an ended one is left for stopAndReap() to collect.
+bool isRunning(pid_t pid)
+{
+    siginfo_t info = {};
+    return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
 }
 
 rusage stopAndReap(pid_t pid)
@@ -154,15 +162,15 @@ public:
             free(e);
     }
 
-    // Waits for a big top-level window to be created and then drawn into; the time of that
-    // first drawing, or nothing after the time limit.
-    std::optional<Clock::time_point> firstDrawingOfBigWindow(std::chrono::seconds limit)
+    // Waits for a big top-level window of `program` to be created and then drawn into; the
+    // time of that first drawing, or nothing after the time limit or once the program ended.
+    std::optional<Clock::time_point> firstDrawingOfBigWindow(pid_t program, std::chrono::seconds limit)
     {
         const auto deadline = Clock::now() + limit;
         std::optional<xcb_window_t> watched;
         std::optional<xcb_damage_damage_t> damage;
         std::optional<Clock::time_point> drawn;
-        while (!drawn && Clock::now() < deadline) {
+        while (!drawn && Clock::now() < deadline && !bench::stopRequested() && isRunning(program)) {
             pollfd fd{xcb_get_file_descriptor(m_connection), POLLIN, 0};
             poll(&fd, 1, 50);
             while (xcb_generic_event_t* e = xcb_poll_for_event(m_connection)) {
@@ -243,7 +251,7 @@ std::optional<Run> runOnce(const std::string& program)
     const pid_t pid = spawn({program}, env);
     if (pid < 0)
         return std::nullopt;
-    const auto drawn = desktop->firstDrawingOfBigWindow(std::chrono::seconds(30));
+    const auto drawn = desktop->firstDrawingOfBigWindow(pid, std::chrono::seconds(30));
     const rusage usage = stopAndReap(pid);
     if (!drawn)
         return std::nullopt;
@@ -303,8 +311,12 @@ bool measurePairs(int repetitions)
         for (int k = 0; k < 2; ++k) {
             const auto& [name, program] = programs[(i + k) % 2];
             const auto run = runOnce(program);
+            if (bench::stopRequested()) {
+                std::fprintf(stderr, "stopped; undoing the benchmark's set-up\n");
+                return false;
+            }
             if (!run) {
-                std::fprintf(stderr, "%s drew no window of the console's size within 30 s\n", name.c_str());
+                std::fprintf(stderr, "%s drew no window of the console's size (it ended, or 30 s passed)\n", name.c_str());
                 return false;
             }
             runs[name].push_back(*run);
@@ -335,6 +347,7 @@ int main(int argc, char** argv)
     // with few files open (a window manager's, a session's autostart) gives the smallest table;
     // descriptors this benchmark was handed by its own shell would hide that cost.
     close_range(3, ~0U, 0);
+    bench::stopOnSignals();
     const QCoreApplication application(argc, argv); // for the loop volumes' tools
     if (access("/usr/bin/Xvfb", X_OK) != 0 || access("/usr/bin/openbox", X_OK) != 0
         || access("/usr/bin/trayer", X_OK) != 0) {
@@ -364,6 +377,8 @@ int main(int argc, char** argv)
     const QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/brindleaf-start-bench-XXXXXX"));
     bench::LoopVolumes loops(folder.path());
     for (int i = 0; i < 64; ++i) {
+        if (bench::stopRequested())
+            return 1;
         const QString label = QStringLiteral("BLS%1").arg(i, 2, 10, QLatin1Char('0'));
         const auto device = loops.attach(bench::Kind::kernel, label);
         if (!device || !loops.mount(bench::Kind::kernel, *device, loops.folderFor(label))) {

@@ -16,6 +16,7 @@
 
 #include "BenchFigures.h"
 #include "BenchLoopVolumes.h"
+#include "StopSignals.h"
 #include "ScanFloor.h"
 
 #include "monitor/DiskMonitorService.h"
@@ -180,6 +181,8 @@ void measureConfiguration(const char* kindName, Kind kind, int count, const QStr
 {
     LoopVolumes loops(folder);
     for (int i = 0; i < count; ++i) {
+        if (bench::stopRequested())
+            return;
         const QString label = QStringLiteral("BLB%1%2").arg(kind == Kind::fuse ? 'F' : 'K').arg(i, 2, 10, QLatin1Char('0'));
         const auto device = loops.attach(kind, label);
         if (!device || !loops.mount(kind, *device, loops.folderFor(label))) {
@@ -208,6 +211,8 @@ void measureConfiguration(const char* kindName, Kind kind, int count, const QStr
         for (int turn = 0; turn < 3; ++turn) {
             bench::Series& side = *sides[(i + turn) % 3];
             const auto sample = runColdChild(QString::fromStdString(side.name), paths);
+            if (bench::stopRequested())
+                return;
             if (!sample) {
                 std::printf("  cold run of %s failed\n", side.name.c_str());
                 return;
@@ -236,7 +241,7 @@ void measureConfiguration(const char* kindName, Kind kind, int count, const QStr
                     scan();
             }));
         };
-        for (int round = 0; round <= kWarmRounds; ++round) {
+        for (int round = 0; round <= kWarmRounds && !bench::stopRequested(); ++round) {
             // The three sides take turns at going first.
             bench::Sample ours;
             bench::Sample minimum;
@@ -272,7 +277,7 @@ void measureConfiguration(const char* kindName, Kind kind, int count, const QStr
         if (latencyDevice) {
             const QString point = loops.folderFor(QStringLiteral("BLLATENCY"));
             std::vector<double> latencies;
-            for (int i = 0; i < kLatencyMounts; ++i) {
+            for (int i = 0; i < kLatencyMounts && !bench::stopRequested(); ++i) {
                 if (!loops.mount(Kind::fuse, *latencyDevice, point))
                     break;
                 // The moment the scan publishes the list with the new volume.
@@ -333,6 +338,7 @@ int main(int argc, char** argv)
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() >= 3 && arguments[1] == QLatin1String("--cold"))
         return coldChild(arguments[2], arguments.mid(3));
+    bench::stopOnSignals();
 
     if (const auto reason = skipReason()) {
         std::printf("skipped: %s\n", qPrintable(*reason));
@@ -351,9 +357,14 @@ int main(int argc, char** argv)
         if (!only.isEmpty() && only != QLatin1String(kind == Kind::fuse ? "fuse" : "kernel"))
             continue;
         for (const int count : {16, 64})
-            measureConfiguration(kind == Kind::fuse ? "FUSE (exfat-fuse)" : "kernel (ext4)", kind, count, folder,
+            if (!bench::stopRequested())
+                measureConfiguration(kind == Kind::fuse ? "FUSE (exfat-fuse)" : "kernel (ext4)", kind, count, folder,
                                  kind == Kind::fuse && count == 16);
     }
     QDir().rmdir(folder);
+    if (bench::stopRequested()) {
+        std::fprintf(stderr, "stopped; the benchmark's set-up is undone\n");
+        return 1;
+    }
     return 0;
 }
