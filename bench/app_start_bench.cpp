@@ -9,8 +9,9 @@
 // Wall time is from the spawn to that drawing; CPU is the child's own (user + system, from
 // wait4) up to the moment it is stopped, right after that drawing.
 //
-// Run as root, the pairs are timed again with 64 ext4 volumes mounted on loop devices of the
-// benchmark's own, which both programs' machine then has: the console lists each of them.
+// Run as root, the pairs are timed again with 16 and then 64 ext4 volumes mounted on loop
+// devices of the benchmark's own, which both programs' machine then has: the console lists
+// each of them.
 //
 // The desktop has its own session bus, as a desktop session does. Every run gets fresh
 // XDG_RUNTIME_DIR (on a tmpfs, as a session's is) and XDG_CONFIG_HOME folders, so each start of
@@ -371,22 +372,27 @@ int main(int argc, char** argv)
         return 1;
 
     if (const auto reason = manyVolumesSkipReason()) {
-        std::printf("\nWith 64 ext4 volumes: skipped, %s\n", reason->c_str());
+        std::printf("\nWith 16 and 64 ext4 volumes: skipped, %s\n", reason->c_str());
         return 0;
     }
     const QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/brindleaf-start-bench-XXXXXX"));
     bench::LoopVolumes loops(folder.path());
-    for (int i = 0; i < 64; ++i) {
-        if (bench::stopRequested())
-            return 1;
-        const QString label = QStringLiteral("BLS%1").arg(i, 2, 10, QLatin1Char('0'));
-        const auto device = loops.attach(bench::Kind::kernel, label);
-        if (!device || !loops.mount(bench::Kind::kernel, *device, loops.folderFor(label))) {
-            std::fprintf(stderr, "could not set up loop volume %s\n", qPrintable(label));
-            return 1;
+    int mounted = 0;
+    for (const int count : {16, 64}) {
+        for (; mounted < count; ++mounted) {
+            if (bench::stopRequested())
+                return 1;
+            const QString label = QStringLiteral("BLS%1").arg(mounted, 2, 10, QLatin1Char('0'));
+            const auto device = loops.attach(bench::Kind::kernel, label);
+            if (!device || !loops.mount(bench::Kind::kernel, *device, loops.folderFor(label))) {
+                std::fprintf(stderr, "could not set up loop volume %s\n", qPrintable(label));
+                return 1;
+            }
         }
+        runOnce(BRINDLEAF_PATH);
+        std::printf("\nWith %d ext4 volumes mounted:\n", count);
+        if (!measurePairs(repetitions))
+            return 1;
     }
-    runOnce(BRINDLEAF_PATH);
-    std::printf("\nWith 64 ext4 volumes mounted:\n");
-    return measurePairs(repetitions) ? 0 : 1;
+    return 0;
 }
