@@ -9,7 +9,7 @@
 // Wall time is from the spawn to that drawing; CPU is the child's own (user + system, from
 // wait4) up to the moment it is stopped, right after that drawing.
 //
-// Run as root, the pairs are timed again with 16 and then 64 ext4 volumes mounted on loop
+// Run as root, the pairs are timed again with 1, 16 and then 64 ext4 volumes mounted on loop
 // devices of the benchmark's own, which both programs' machine then has: the console lists
 // each of them.
 //
@@ -372,13 +372,13 @@ int main(int argc, char** argv)
         return 1;
 
     if (const auto reason = manyVolumesSkipReason()) {
-        std::printf("\nWith 16 and 64 ext4 volumes: skipped, %s\n", reason->c_str());
+        std::printf("\nWith 1, 16 and 64 ext4 volumes: skipped, %s\n", reason->c_str());
         return 0;
     }
     const QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/brindleaf-start-bench-XXXXXX"));
     bench::LoopVolumes loops(folder.path());
     int mounted = 0;
-    for (const int count : {16, 64}) {
+    for (const int count : {1, 16, 64}) {
         for (; mounted < count; ++mounted) {
             if (bench::stopRequested())
                 return 1;
@@ -390,7 +390,7 @@ int main(int argc, char** argv)
             }
         }
         runOnce(BRINDLEAF_PATH);
-        std::printf("\nWith %d ext4 volumes mounted:\n", count);
+        std::printf("\nWith %d ext4 volume%s mounted:\n", count, count == 1 ? "" : "s");
         if (!measurePairs(repetitions))
             return 1;
     }
