@@ -263,6 +263,8 @@ void measureConfiguration(const char* kindName, Kind kind, int count, const QStr
             warmWatched.samples.push_back(watched);
             warmFloor.samples.push_back(floor);
         }
+        if (bench::stopRequested())
+            return; // a partial round is no figure
         if (monitor.catalogue().physicalVolumes().size() != paths.size())
             std::printf("  the scan listed %lld volumes, expected %lld\n",
                         static_cast<long long>(monitor.catalogue().physicalVolumes().size()), static_cast<long long>(paths.size()));
@@ -306,7 +308,7 @@ void measureConfiguration(const char* kindName, Kind kind, int count, const QStr
                 const auto spread = bench::spreadOf(latencies);
                 std::printf("  mount-to-listed latency over %d mounts: median %.2f ms, worst %.2f ms (goal: <= 50 ms)\n",
                             kLatencyMounts, spread.median, spread.high);
-            } else {
+            } else if (!bench::stopRequested()) {
                 std::printf("  mount-to-listed latency: a mount was not listed within 5 s\n");
             }
         }
@@ -359,7 +361,7 @@ int main(int argc, char** argv)
         for (const int count : {16, 64})
             if (!bench::stopRequested())
                 measureConfiguration(kind == Kind::fuse ? "FUSE (exfat-fuse)" : "kernel (ext4)", kind, count, folder,
-                                 kind == Kind::fuse && count == 16);
+                                     kind == Kind::fuse && count == 16);
     }
     QDir().rmdir(folder);
     if (bench::stopRequested()) {
